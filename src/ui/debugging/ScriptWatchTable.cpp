@@ -162,6 +162,7 @@ void ScriptWatchTable::refilterRows()
     if (fitHeightToContent)
         setSize (getWidth(), list.getHeaderHeight() + visibleRows.size() * list.getRowHeight() + 24);
 
+    dropStaleTooltip();
     repaint();
 }
 
@@ -234,6 +235,7 @@ DebugInformationBase::Ptr ScriptWatchTable::getLiveObjectForRow (int row) const
 void ScriptWatchTable::refreshListContent()
 {
     list.updateContent();
+    dropStaleTooltip();
     repaint();
 }
 
@@ -273,6 +275,7 @@ void ScriptWatchTable::providerWasCleared()
 {
     allRows.clear();
     visibleRows.clear();
+    dropStaleTooltip();
 
     juce::MessageManager::callAsync (
         [weakThis = juce::WeakReference<ScriptWatchTable> (this)]

@@ -212,6 +212,9 @@ private:
     /** Fits the columns into what the list shows beside its vertical bar. Fitted to the whole width, they would need a
         horizontal bar as soon as the vertical one comes, and that bar would lie over the last row. */
     void fitColumnsToList();
+
+    /** Takes away the hover box once the cell under it no longer shows the text that the box completes. */
+    void dropStaleTooltip();
     void applyContextMenuResult (int result, juce::Point<int> position, std::unique_ptr<juce::Component> viewer);
     void applySettingsMenuResult (int result);
 

@@ -163,7 +163,8 @@ void ScriptWatchTable::mouseMove (const juce::MouseEvent& event)
     const auto inList = event.getEventRelativeTo (&list).getPosition();
     const auto rowIndex = list.getRowContainingPosition (inList.x, inList.y);
 
-    for (int columnId = 0; columnId <= ValueColumn; ++columnId)
+    // No column has the id 0: the header would answer for it with the place of its last column.
+    for (int columnId = IconColumn; columnId <= ValueColumn; ++columnId)
     {
         const auto cell = list.getCellPosition (columnId, rowIndex, true);
 
@@ -179,10 +180,12 @@ void ScriptWatchTable::mouseMove (const juce::MouseEvent& event)
             repaint();
         }
 
-        const auto text = getCellText (columnId, visibleRows[rowIndex].get(), true);
+        // The arrow and the badge show no text, and so there is none to complete: the box is for the kind, the name and the
+        // value, where they are cut.
+        const auto text = columnId >= KindColumn ? getCellText (columnId, visibleRows[rowIndex].get(), true) : juce::String();
         const auto textWidth = std::ceil (fonts::monospace ((float) list.getRowHeight() * 0.7f).getStringWidthFloat (text));
 
-        if ((float) (cell.getWidth() - 30) < textWidth)
+        if (text.isNotEmpty() && (float) (cell.getWidth() - 30) < textWidth)
             tooltip = std::make_unique<TooltipInfo> (*this, getLocalArea (&list, cell), columnId, rowIndex, text);
 
         repaint();
@@ -198,6 +201,22 @@ void ScriptWatchTable::mouseExit (const juce::MouseEvent& event)
 
     tooltip.reset();
     repaint();
+}
+
+void ScriptWatchTable::dropStaleTooltip()
+{
+    if (tooltip == nullptr)
+        return;
+
+    // Once rows come, go or move, the cell under the box may hold another row's text, or none.
+    const auto cell = getLocalArea (&list, list.getCellPosition (tooltip->columnId, tooltip->row, true));
+    const auto* row = visibleRows[tooltip->row].get();
+
+    if (row == nullptr || cell != tooltip->area || getCellText (tooltip->columnId, row, true) != tooltip->text)
+    {
+        tooltip.reset();
+        repaint();
+    }
 }
 
 void ScriptWatchTable::paintOverChildren (juce::Graphics& g)

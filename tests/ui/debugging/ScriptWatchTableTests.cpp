@@ -677,6 +677,67 @@ TEST_F (WatchTableTest, ACellTooNarrowForItsTextShowsItInABoxOnceTheMouseRests)
     EXPECT_EQ (table->getHoverTooltip(), nullptr);
     EXPECT_EQ (table->getCellTooltip (row, ScriptWatchTable::ValueColumn), juce::String::repeatedString ("abcdefghij", 4));
 }
+/** The arrow and the badge show no text, so the mouse resting on them offers no box, and a click on a row's arrow that
+    expands it leaves none to come up over the rows it brought.
+*/
+TEST_F (WatchTableTest, TheArrowAndTheBadgeOfARowOfferNoBoxAndAClickThatExpandsItLeavesNone)
+{
+    openTable ("var obj = { x: 1, inner: { deep: 3 }, text: \"" + juce::String::repeatedString ("abcdefghij", 4) + "\" };\nvar s = 1;");
+    const auto row = findRow ("obj");
+    ASSERT_GE (row, 0);
+    ASSERT_TRUE (table->getCellText (ScriptWatchTable::IconColumn, table->getVisibleRow (row), true).isNotEmpty()) << "a value to offer";
+
+    const auto cellCentre = [this] (int column, int r)
+    { return table->getLocalArea (&table->getList(), table->getList().getCellPosition (column, r, true)).getCentre().toFloat(); };
+
+    for (const auto column : { ScriptWatchTable::IconColumn, ScriptWatchTable::TypeColumn })
+    {
+        test::WindowMouse (*table).move (cellCentre (column, row));
+        EXPECT_EQ (table->getHoverTooltip(), nullptr) << "column " << column;
+    }
+
+    // From a cut text to the arrow, the box goes.
+    test::WindowMouse (*table).move (cellCentre (ScriptWatchTable::ValueColumn, row));
+    ASSERT_NE (table->getHoverTooltip(), nullptr) << "the object's value is cut";
+    test::WindowMouse (*table).move (cellCentre (ScriptWatchTable::IconColumn, row));
+    EXPECT_EQ (table->getHoverTooltip(), nullptr);
+
+    const auto rows = table->getNumVisibleRows();
+    test::WindowMouse (*table).click (cellCentre (ScriptWatchTable::IconColumn, row));
+    ASSERT_GT (table->getNumVisibleRows(), rows) << "the click expands the row";
+    EXPECT_EQ (table->getHoverTooltip(), nullptr);
+
+    test::pumpPending();
+    test::savePicture (test::paintToImage (*table), "WatchTableExpandedUnderTheArrow");
+    EXPECT_EQ (table->getHoverTooltip(), nullptr);
+}
+
+/** A box completes the text of the cell under it. When the rows move under it, as a click on the expand-all button moves
+    them, it goes; a rebuild that leaves the row where it was keeps it.
+*/
+TEST_F (WatchTableTest, ABoxGoesOnceItsCellShowsAnotherRow)
+{
+    openTable ("var obj = { x: 1, inner: { deep: 3 } };\nvar longText = \"" + juce::String::repeatedString ("abcdefghij", 4) + "\";");
+    const auto row = findRow ("longText");
+    ASSERT_GE (row, 0);
+
+    const auto valueCell = table->getLocalArea (&table->getList(), table->getList().getCellPosition (ScriptWatchTable::ValueColumn, row, true));
+    test::WindowMouse (*table).move (valueCell.getCentre().toFloat());
+    ASSERT_TRUE (test::pumpUntil ([&] { return table->getHoverTooltip() != nullptr && table->getHoverTooltip()->shown; }));
+
+    table->rebuildAllRows();
+    ASSERT_EQ (findRow ("longText"), row);
+    EXPECT_NE (table->getHoverTooltip(), nullptr) << "the same row in the same place";
+
+    // The expand-all button is the second cell of the bar from the right.
+    test::WindowMouse (*table).click ({ (float) table->getWidth() - 36.0f, 11.5f });
+    ASSERT_GT (findRow ("longText"), row) << "the rows moved";
+    EXPECT_EQ (table->getHoverTooltip(), nullptr);
+
+    test::pumpPending();
+    test::savePicture (test::paintToImage (*table), "WatchTableExpandedAll");
+}
+
 TEST_F (WatchTableTest, MenusAreDrawnByThePopupLookWhichOutlivesATableThatDiesUnderAnOpenMenu)
 {
     WindowPrompts shown;
