@@ -17,9 +17,44 @@ constexpr auto levelSmoothingMilliseconds = 20.0;
 constexpr auto lowPassMode = 0.0, highPassMode = 1.0;
 } // namespace
 
+/** The wet filters for one pair of the convolution's convolvers, at the knobs' cutoffs, gliding as the nodes do. */
+class ScriptFx1::WetTone final : public vexa::ConvolutionEffectBase::WetStage
+{
+public:
+    WetTone (const std::array<std::atomic<double>, 2>& wetCutoffs, double sampleRate) : cutoffs (wetCutoffs)
+    {
+        for (const auto& [filter, mode] : { std::pair { &lowPass, lowPassMode }, std::pair { &highPass, highPassMode } })
+        {
+            filter->setType ((int) mode);
+            filter->setSmoothing (filterSmoothingSeconds);
+            filter->setNumChannels (2);
+            filter->setSampleRate (sampleRate);
+        }
+    }
+
+    void process (std::span<float* const> wet, int numSamples) noexcept override
+    {
+        lowPass.setFrequency (cutoffs[0]);
+        highPass.setFrequency (cutoffs[1]);
+        lowPass.render ({ .channels = wet, .numSamples = numSamples });
+        highPass.render ({ .channels = wet, .numSamples = numSamples });
+    }
+
+    void reset() noexcept override
+    {
+        lowPass.reset();
+        highPass.reset();
+    }
+
+private:
+    const std::array<std::atomic<double>, 2>& cutoffs;
+    vexa::MultiChannelFilter<vexa::SimpleOnePoleSubType> lowPass, highPass;
+};
+
 ScriptFx1::ScriptFx1()
 {
     wetIn.setSmoothing (levelSmoothingMilliseconds);
+    convolution.setWetStages ([this] (double sampleRate, int) { return std::make_unique<WetTone> (wetCutoffs, sampleRate); });
 
     NodeParameterDataList parameters;
     createParameters (parameters);
@@ -31,14 +66,26 @@ void ScriptFx1::createParameters (NodeParameterDataList& list)
     list.add<setLevel> (&wetIn, { .name = "WetIn", .defaultValue = 1 });
     list.add<setLevel> (&wet.level, { .name = "WetOut", .defaultValue = 1 });
     list.add<setLevel> (&dry.level, { .name = "DryOut", .defaultValue = 1 });
-    list.add<setCutoff> (&wet.lowPass, { .name = "LPWet", .defaultValue = 1 });
-    list.add<setCutoff> (&wet.highPass, { .name = "HPWet", .defaultValue = 1 });
+    list.add<&ScriptFx1::setWetLowPass> (this, { .name = "LPWet", .defaultValue = 1 });
+    list.add<&ScriptFx1::setWetHighPass> (this, { .name = "HPWet", .defaultValue = 1 });
     list.add<setCutoff> (&dry.lowPass, { .name = "LPDry", .defaultValue = 1 });
     list.add<setCutoff> (&dry.highPass, { .name = "HPDry", .defaultValue = 1 });
 }
 
 void ScriptFx1::setLevel (Gain& gain, double position) { gain.setGain (levelRange.fromNormalised (position)); }
 void ScriptFx1::setCutoff (OnePole& filter, double position) { filter.setFrequency (cutoffRange.fromNormalised (position)); }
+
+void ScriptFx1::setWetLowPass (double position)
+{
+    setCutoff (wet.lowPass, position);
+    wetCutoffs[0] = cutoffRange.fromNormalised (position);
+}
+
+void ScriptFx1::setWetHighPass (double position)
+{
+    setCutoff (wet.highPass, position);
+    wetCutoffs[1] = cutoffRange.fromNormalised (position);
+}
 
 void ScriptFx1::setExternalData (const plyx::ExternalData& data, int slotIndex)
 {
@@ -84,7 +131,7 @@ void ScriptFx1::process (const ProcessDataDyn& block) noexcept
 
     wetIn.process (block);
     convolution.process (block);
-    wet.process (block);
+    wet.level.process (block);
     dry.process (dryBlock);
 
     for (int channel = 0; channel < block.getNumChannels(); ++channel)

@@ -14,6 +14,9 @@ namespace project
         +----------------------- LPDry - HPDry - DryOut --+
     @endverbatim
 
+    The wet filters are the convolution's wet stage, so that each pair of its convolvers has their memory of its own
+    output, and a change of space ends in the new one's own sound.
+
     Every parameter runs from 0 to 1, and starts at 1. That puts the high-passes at 20 kHz, so there is little to hear until
     the preset's values arrive.
 */
@@ -72,12 +75,19 @@ private:
         Gain level;
     };
 
+    class WetTone;
+
     static void setLevel (Gain&, double position);
     static void setCutoff (OnePole&, double position);
+    void setWetLowPass (double position);
+    void setWetHighPass (double position);
+
+    // Of the wet filters, low pass first, which the convolution's stages follow. Before it, so that they outlive its loader.
+    std::array<std::atomic<double>, 2> wetCutoffs { 20000.0, 20000.0 };
 
     Gain wetIn;
     nodalis::filters::convolution convolution;
-    ToneAndLevel wet, dry;
+    ToneAndLevel wet, dry; // in blocks, the wet filters' nodes stand aside for the convolution's stages
     juce::AudioBuffer<float> dryBuffer;
 };
 } // namespace project

@@ -34,7 +34,7 @@ constexpr int handOverDelay = 4410, blocksToHandOver = (handOverDelay + blockSiz
 
 /** Items of the selector, which count from 1: a space with a short gap before its first sound, and the one with the
     longest; and two more. */
-constexpr int cinematicLove = 3, stadiumVox = 11, angelic = 1, forestFlow = 5;
+constexpr int cinematicLove = 3, stadiumVox = 11, angelic = 1, forestFlow = 5, ohmHaven = 7;
 
 /** The plug-in with its dry path off, or else with every knob at its default, in one space from its first block on. */
 struct Player
@@ -344,6 +344,68 @@ TEST (ChangeOfSpace, AChangeBetweenUnrelatedSpacesHoldsTheWetLevel)
                 const auto mean = 0.5 * (getEnergy (old, start, numSamples) + getEnergy (next, start, numSamples));
                 EXPECT_NEAR (toDecibels (getEnergy (changed, start, numSamples) / mean), 0.0, 1.5) << numSamples << " samples";
             }
+        }
+}
+
+TEST (ChangeOfSpace, OnceTheCrossfadeIsOverTheOutputIsTheNewSpacesOwnRender)
+{
+    const TemporaryHome home;
+
+    // Six seconds in, so that the longest tails have more input behind them than four seconds, and with the wet
+    // high-pass at its default of 21 Hz, whose memory is long.
+    constexpr int changeAt = 1034 * blockSize, fadeEnd = changeAt + blocksToHandOver * blockSize + 882, ms = 44,
+                  length = changeAt + 80 * blockSize;
+    const auto input = makeNoise (2, length, 5, 0.3f);
+
+    for (const auto& [from, to] : { std::pair { forestFlow, ohmHaven }, std::pair { stadiumVox, angelic }, std::pair { cinematicLove, stadiumVox } })
+    {
+        SCOPED_TRACE ("from " + juce::String (from) + " to " + juce::String (to));
+        const auto next = renderInOneSpace (to, input), changed = renderWithRestore (from, to, input, changeAt);
+
+        // The 5 ms after the crossfade, and all that follows.
+        for (const auto& [start, numSamples] : { std::pair { fadeEnd, 5 * ms }, std::pair { fadeEnd, length - fadeEnd } })
+        {
+            EXPECT_LT (toDecibels (getEnergy (changed, start, numSamples, &next) / getEnergy (next, start, numSamples)), -100.0)
+                << numSamples << " samples";
+        }
+    }
+}
+
+TEST (ChangeOfSpace, AChangeAskedWhereNothingOfTheSpaceIsHeardIsThereFromTheNextSoundsFirstSample)
+{
+    const TemporaryHome home;
+
+    // The next sound comes 11 s in, within a block, once even the longest tail of the new space has died away and the
+    // host has skipped the reverb for a while. The change is asked for in a render silent from its start, or once the
+    // old space's tail has died away; long before the next sound, or in the block just before it.
+    constexpr int soundAt = 1895 * blockSize + 100, soundBlock = soundAt / blockSize * blockSize, length = soundBlock + 128 * blockSize;
+
+    struct Case
+    {
+        const char* name;
+        bool soundsFirst;
+        int restoreAt;
+    };
+
+    const Case cases[] { { "silent from its start, long before the sound", false, 20 * blockSize },
+                         { "silent from its start, just before the sound", false, soundBlock - blockSize },
+                         { "once the tail has died away, long before the sound", true, 1800 * blockSize },
+                         { "once the tail has died away, just before the sound", true, soundBlock - blockSize } };
+
+    for (const auto& test : cases)
+        for (const auto& [from, to] : { std::pair { forestFlow, ohmHaven }, std::pair { stadiumVox, angelic } })
+        {
+            SCOPED_TRACE (juce::String (test.name) + ", from " + juce::String (from) + " to " + juce::String (to));
+            auto input = makeNoise (2, length, 7, 0.3f);
+
+            for (int channel = 0; channel < 2; ++channel)
+                input.clear (channel, test.soundsFirst ? 44100 / 2 : 0, soundAt - (test.soundsFirst ? 44100 / 2 : 0));
+
+            auto next = renderInOneSpace (to, input), changed = renderWithRestore (from, to, input, test.restoreAt);
+            EXPECT_EQ (getLargestDifference (Buffer (changed.getArrayOfWritePointers(), 2, soundBlock, length - soundBlock),
+                                             Buffer (next.getArrayOfWritePointers(), 2, soundBlock, length - soundBlock)),
+                       0.0f);
+            EXPECT_GT (next.getMagnitude (soundAt, 44100 / 10), 0.01f);
         }
 }
 

@@ -11,8 +11,13 @@ namespace vexa
 {
 namespace
 {
-// Input older than this adds a part of a long tail that is 30 dB down or more.
-constexpr auto historySeconds = 4.0;
+// Longer than the longest impulse that the plug-in plays, so that new convolvers hear all the input that their impulse
+// reaches back to.
+constexpr auto historySeconds = 12.0;
+
+// What the new convolvers play through their wet stage before they take over: the memory of a one-pole filter at 20 Hz
+// fades by 160 dB meanwhile.
+constexpr auto stageLeadSeconds = 0.15;
 
 // From the start of the first block after a background request to the hand-over: long enough for the loader to decode,
 // shape and transform the longest impulse in real time, short enough to be heard as the change itself.
@@ -232,7 +237,11 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
     leadInLength = 0;
     gatePosition = gateLength = (int) newSampleRate * 60 / 1000;
 
-    for (auto* buffer : { &wet[0], &wet[1], &scratch })
+    stageLead = juce::roundToInt (stageLeadSeconds * newSampleRate);
+    isResting = blockIsSilent = wetWasSilent = true;
+    silentFor = 0;
+
+    for (auto* buffer : { &wet[0], &wet[1], &fadingWet[0], &fadingWet[1], &scratch })
         buffer->resize ((size_t) blockSize);
 
     for (auto& line : predelays)
@@ -514,8 +523,12 @@ ConvolutionEffectBase::PairPtr ConvolutionEffectBase::makeConvolvers (const std:
         ShapedImpulse::share (impulse);
     }
 
+    if (makeWetStage != nullptr && length > 0)
+        pair->stage = makeWetStage (sampleRate, blockSize);
+
     pair->impulse = impulse;
     pair->onset = impulse->onset;
+    pair->length = length;
     impulseLength = length;
     return pair.get();
 }
@@ -542,13 +555,31 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair, std::int64_t from, std:
         if (history.written.load (std::memory_order_acquire) + blockSize - from > history.capacity)
             return;
 
+        // The last of it is played, so that the wet stage remembers what these convolvers would have given.
+        const auto lead = pair.stage != nullptr ? std::min (length, (size_t) stageLead) : 0;
+
         for (size_t channel = 0; channel < 2; ++channel)
-            pair.channels[channel]->resume ({ past[channel].get(), length });
+            pair.channels[channel]->resume ({ past[channel].get(), length - lead });
+
+        std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+        const std::array<float*, 2> outputs { left.data(), right.data() };
+
+        for (auto start = length - lead; start < length; start += (size_t) blockSize)
+        {
+            const auto count = std::min ((size_t) blockSize, length - start);
+
+            for (size_t channel = 0; channel < 2; ++channel)
+                pair.channels[channel]->process ({ past[channel].get() + start, count }, { outputs[channel], count });
+
+            pair.stage->process (outputs, (int) count);
+        }
 
         from = std::max (from, end);
     }
 
-    std::vector<float> input ((size_t) blockSize), output ((size_t) blockSize);
+    std::vector<float> input ((size_t) blockSize);
+    std::array<std::vector<float>, 2> output { std::vector<float> ((size_t) blockSize), std::vector<float> ((size_t) blockSize) };
+    const std::array<float*, 2> outputs { output[0].data(), output[1].data() };
 
     // A host's audio thread keeps to the audio's pace, so each round is shorter than the one before. Once one is not,
     // the audio thread catches up on what is left. With a scheduled hand-over the loader follows the audio thread until
@@ -586,8 +617,11 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair, std::int64_t from, std:
             for (size_t channel = 0; channel < 2; ++channel)
             {
                 history.read (channel, from, std::span (input).first (count));
-                pair.channels[channel]->process (std::span (input).first (count), std::span (output).first (count));
+                pair.channels[channel]->process (std::span (input).first (count), std::span (output[channel]).first (count));
             }
+
+            if (pair.stage != nullptr)
+                pair.stage->process (outputs, (int) count);
 
             // The audio thread may have written over what was read, and it writes a block ahead of its count.
             if (history.written.load (std::memory_order_acquire) + blockSize - from > history.capacity)

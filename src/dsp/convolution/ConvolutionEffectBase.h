@@ -16,14 +16,19 @@ namespace vexa
 
     The output is dry gain x input + 0.5 x wet gain x convolution. A new impulse is prepared on the engine's own loader
     thread, or on the thread that asks for it, and handed to the audio thread. On the way the new convolvers are given the
-    last four seconds of input, so that they sound as if they had played all along: the old ones fade out over 20 ms as the
-    new ones fade in, the two reverbs at full level, so that their power holds, and then go to the background thread to be
-    deleted. Where that input could not be given to them in time, the new convolvers take the input from the swap on,
-    faded in over 20 ms, while the old ones alone are heard, and the crossfade, by the squares of its progress, waits
-    until the new impulse's first sound has had that input (at most a quarter of a second). Where nothing has been played since the convolvers were made or reset, or nothing of them is heard (the gate
-    is closed, or restarts them from silence), there is nothing to fade from, and the new ones are in force from the first
-    sample, as if prepared with their impulse. A change that comes while a crossfade runs waits for it to end. So the wet
-    signal never drops into the silence before a new impulse's first sound, nor steps.
+    last twelve seconds of input, more than the longest impulse that is played needs, so that they sound as if they had
+    played all along: the old ones fade out over 20 ms as the new ones fade in, the two reverbs at full level, so that
+    their power holds, and then go to the background thread to be deleted. Each pair has its own state of the owner's
+    wet stage, and the crossfade comes after it, so once it is over the output is the new impulse's own, to the
+    precision of the arithmetic. Where that input could not be given to them in time, the new convolvers take the input
+    from the swap on, faded in over 20 ms, while the old ones alone are heard, and the crossfade, by the squares of its
+    progress, waits until the new impulse's first sound has had that input (at most a quarter of a second).
+
+    Where nothing has been played since the convolvers were made or reset, or nothing of them is heard (the gate is
+    closed, or restarts them from silence, or the input has been silent for longer than the impulse and the wet signal
+    has died away), there is nothing to fade from, and the new ones are in force from the first sample, or from the next
+    sound's first sample, as if prepared with their impulse. A change that comes while a crossfade runs waits for it to
+    end. So the wet signal never drops into the silence before a new impulse's first sound, nor steps.
 
     A change asked for in the background, as a host's restore asks for it, is counted in samples, so that a render comes
     out the same each time, offline or in real time, whatever the threads' pace: the first block that the audio thread
@@ -58,8 +63,31 @@ public:
         std::function<bool (Impulse&)> decode;
     };
 
+    /** What the owner does to the wet signal after the convolvers that remembers what it has heard, such as a filter.
+
+        Each pair of convolvers has one of its own, which hears that pair's output alone, and a crossfade comes after it.
+        New convolvers play the last 150 ms of the input that they are given through theirs, which then remembers what it
+        would have had the new impulse played all along.
+    */
+    class WetStage
+    {
+    public:
+        virtual ~WetStage() = default;
+
+        /** In place, on whichever thread gives the convolvers their input; never on two at once. */
+        virtual void process (std::span<float* const> wet, int numSamples) noexcept = 0;
+
+        /** Forgets what it has heard. */
+        virtual void reset() noexcept = 0;
+    };
+
+    using WetStageFactory = std::function<std::unique_ptr<WetStage> (double sampleRate, int blockSize)>;
+
     ConvolutionEffectBase();
     ~ConvolutionEffectBase() override;
+
+    /** Gives every pair of convolvers made from now on a stage of the owner's. Before the engine is prepared. */
+    void setWetStages (WetStageFactory factory) { makeWetStage = std::move (factory); }
 
     /** The part of the owner's audio file that is in use: its samples where nothing writes them, or else a copy. An
         empty one leaves the wet signal silent. */
@@ -229,7 +257,7 @@ private:
     void forgetInputWhereNothingIsHeard() noexcept;
     void processChunk (Channels, int numSamples) noexcept;
     void convolve (const PairPtr&, size_t channel, std::span<const float> input, std::span<float> output) noexcept;
-    void renderWet (size_t channel, std::span<const float> input) noexcept;
+    void renderWet (Channels input, int numSamples) noexcept;
     void mixThroughGate (Channels, int numSamples) noexcept;
     void mixThroughPredelay (Channels, int numSamples) noexcept;
 
@@ -253,12 +281,20 @@ private:
     std::atomic<int> numWaitsForLoader { 0 };
     std::atomic<bool> isInBlock { false };
 
+    WetStageFactory makeWetStage;
+    int stageLead = 0;
+
     // The audio thread's own. A queued pair waits for a crossfade to end.
     PairPtr current, fading, queued;
     std::uint64_t seenRequest = 0;
-    std::int64_t handOverAt = 0;
+    std::int64_t handOverAt = 0, silentFor = 0;
     bool isAwaitingHandOver = false;
-    std::array<std::vector<float>, 2> wet;
+
+    // At rest nothing of the convolvers in force is left to be heard: they have been reset, and the history holds
+    // nothing, and silent input passes them by until the input sounds again. So an impulse asked for then is in force
+    // from the next sound's first sample. The engine is at rest once prepared or reset, too.
+    bool isResting = true, blockIsSilent = true, wetWasSilent = true;
+    std::array<std::vector<float>, 2> wet, fadingWet;
     std::vector<float> scratch;
     std::array<DelayLine, 2> predelays { DelayLine (4096), DelayLine (4096) };
     int crossfadeLength = 0, crossfadePosition = 0, leadInLength = 0, longestLeadIn = 0, gateLength = 0, gatePosition = 0;

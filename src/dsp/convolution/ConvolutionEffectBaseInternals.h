@@ -17,16 +17,35 @@ struct ConvolutionEffectBase::ConvolverPair final : juce::ReferenceCountedObject
         return pair != nullptr ? static_cast<ConvolverPair&> (*pair).channels[channel].get() : nullptr;
     }
 
+    static int getLength (const PairPtr& pair) noexcept { return pair != nullptr ? static_cast<ConvolverPair&> (*pair).length : 0; }
+
+    static WetStage* getStage (const PairPtr& pair) noexcept
+    {
+        return pair != nullptr ? static_cast<ConvolverPair&> (*pair).stage.get() : nullptr;
+    }
+
     static void reset (const PairPtr& pair) noexcept
     {
         for (size_t channel = 0; channel < 2; ++channel)
             if (auto* convolver = get (pair, channel))
                 convolver->reset();
+
+        if (auto* stage = getStage (pair))
+            stage->reset();
+    }
+
+    /** What the pair's convolvers gave goes through its wet stage, if it has one. */
+    static void processStage (const PairPtr& pair, Channels output, int numSamples) noexcept
+    {
+        if (auto* stage = getStage (pair))
+            stage->process (output, numSamples);
     }
 
     std::shared_ptr<const ShapedImpulse> impulse; // whose spectra the convolvers share
     std::array<MultithreadedConvolver::Ptr, 2> channels;
-    int onset = 0; // where the first sound of the impulse is, in samples
+    std::unique_ptr<WetStage> stage;
+    int onset = 0;  // where the first sound of the impulse is, in samples
+    int length = 0; // of the impulse, in samples
     std::uint64_t request = 0;
     bool isScheduled = false; // handed over when the audio thread's schedule says, rather than at the next block
 

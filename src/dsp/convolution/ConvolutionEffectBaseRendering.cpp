@@ -1,6 +1,7 @@
 #include "dsp/convolution/ConvolutionEffectBase.h"
 
 #include "base/values/FloatSanitizers.h"
+#include "dsp/Signal.h"
 #include "dsp/convolution/ConvolutionEffectBaseInternals.h"
 
 // What the audio thread does: following the requests, handing the convolvers over, and the gate, crossfades and mix.
@@ -29,6 +30,8 @@ void ConvolutionEffectBase::resetBase() noexcept
     for (auto* ramp : { &dryRamp, &wetRamp })
         ramp->current = ramp->target;
 
+    isResting = blockIsSilent = wetWasSilent = true;
+    silentFor = 0;
     gateIsOpen = processInput;
     reopened = false;
     gatePosition = gateLength;
@@ -45,6 +48,7 @@ void ConvolutionEffectBase::processBase (Channels channels, int numSamples) noex
 
     // Before the request is read, for a loader that asks whether the next block is the first to play.
     isInBlock.store (true);
+    blockIsSilent = isMultiChannelBlockSilent ({ channels.data(), numChannels }, numSamples);
     followGate();
     forgetInputWhereNothingIsHeard();
     followRequests();
@@ -67,6 +71,22 @@ void ConvolutionEffectBase::processBase (Channels channels, int numSamples) noex
 
 void ConvolutionEffectBase::forgetInputWhereNothingIsHeard() noexcept
 {
+    // Once the input has been silent for as long as the impulse in force reaches, and its predelay, and what the
+    // convolvers gave has died away, nothing of them is left to hear. They start again from silence at the next sound, so
+    // that an impulse asked for meanwhile is heard from its first sample. The input decides it, not the threads' pace.
+    const auto reach = ConvolverPair::getLength (current) + (predelayMs != 0.0f ? 4096 : 0);
+
+    if (! isResting && wetWasSilent && silentFor >= reach && ! isHandingOver() && queued == nullptr)
+    {
+        isResting = true;
+        ConvolverPair::reset (current);
+
+        for (auto& line : predelays)
+            line.clear();
+
+        history.forget();
+    }
+
     // A restart, or a closed gate, leaves nothing of the convolvers in force to be heard: as after a reset, a hand-over
     // that waits is made at once, from the first sample, and a loader that follows the input stops following it.
     if (! restartPending && (gateIsOpen || gatePosition < gateLength))
@@ -132,8 +152,9 @@ void ConvolutionEffectBase::takeDueConvolvers() noexcept
     { return finishedRequest.load (std::memory_order_acquire) >= seenRequest || latestRequest.load (std::memory_order_acquire) != seenRequest; };
 
     // Out of the ordinary: the loader has yet to finish what is due now. What another thread makes itself is taken
-    // when it is there, and while the gate is closed nothing is heard that would tell when it was.
-    const auto isHeard = gateIsOpen || gatePosition < gateLength;
+    // when it is there, and while the gate is closed, or silence passes the convolvers at rest by, nothing is heard that
+    // would tell when it was.
+    const auto isHeard = (gateIsOpen || gatePosition < gateLength) && ! (isResting && blockIsSilent);
 
     if (isDue && isHeard && loaderRequest.load() == seenRequest && ! isReady() && ! isSettled())
     {
@@ -183,8 +204,7 @@ bool ConvolutionEffectBase::handOver (PairPtr& next) noexcept
         if (current != nullptr && ! backgroundThread.addToReleasePool (current))
             return false;
 
-        if (pair.fedUpTo >= 0)
-            ConvolverPair::reset (next);
+        ConvolverPair::reset (next);
 
         std::swap (current, next);
         endHandOver();
@@ -192,6 +212,11 @@ bool ConvolutionEffectBase::handOver (PairPtr& next) noexcept
     else
     {
         handOverIsWarm = catchUp (pair, true);
+
+        // What they heard of another epoch is not to be heard.
+        if (! handOverIsWarm)
+            ConvolverPair::reset (next);
+
         std::swap (fading, current);
         std::swap (current, next);
         crossfadePosition = 0;
@@ -230,6 +255,12 @@ bool ConvolutionEffectBase::catchUp (ConvolverPair& pair, bool mayTakeLong) noex
             if (auto* convolver = pair.channels[channel].get())
                 convolver->process (std::span (scratch).first (count), std::span (wet[channel]).first (count));
         }
+
+        if (pair.stage != nullptr)
+        {
+            const std::array outputs { wet[0].data(), wet[1].data() };
+            pair.stage->process (outputs, (int) count);
+        }
     }
 
     pair.fedUpTo = end;
@@ -262,18 +293,29 @@ void ConvolutionEffectBase::processChunk (Channels channels, int numSamples) noe
     const auto at = history.written.load (std::memory_order_relaxed);
 
     for (size_t channel = 0; channel < channels.size(); ++channel)
-    {
         FloatSanitizers::sanitizeFloatArray (channels[channel], numSamples);
 
-        if (isHeard)
-        {
-            history.write (channel, { channels[channel], (size_t) numSamples }, at);
-            renderWet (channel, { channels[channel], (size_t) numSamples });
-        }
-    }
+    const auto isSilent = isMultiChannelBlockSilent (channels, numSamples);
+    silentFor = isSilent ? silentFor + numSamples : 0;
+    isResting = isResting && isSilent;
 
-    if (isHeard)
+    // Silence passes convolvers at rest by, and they give silence.
+    const auto plays = isHeard && ! isResting;
+
+    if (isHeard && isResting)
+        for (auto& channel : wet)
+            std::fill_n (channel.begin(), numSamples, 0.0f);
+
+    if (plays)
     {
+        for (size_t channel = 0; channel < channels.size(); ++channel)
+            history.write (channel, { channels[channel], (size_t) numSamples }, at);
+
+        renderWet (channels, numSamples);
+
+        const std::array wetChannels { wet[0].data(), wet[1].data() };
+        wetWasSilent = isMultiChannelBlockSilent ({ wetChannels.data(), channels.size() }, numSamples);
+
         // The right convolver hears silence while there is one channel.
         if (channels.size() < 2)
         {
@@ -302,27 +344,44 @@ void ConvolutionEffectBase::convolve (const PairPtr& pair, size_t channel, std::
         std::fill (output.begin(), output.end(), 0.0f);
 }
 
-void ConvolutionEffectBase::renderWet (size_t channel, std::span<const float> input) noexcept
+void ConvolutionEffectBase::renderWet (Channels input, int numSamples) noexcept
 {
-    const auto numSamples = (int) input.size();
-    const auto output = std::span (wet[channel]).first (input.size());
-    const auto work = std::span (scratch).first (input.size());
+    const auto count = (size_t) numSamples;
+    const auto work = std::span (scratch).first (count);
     const auto isCrossfading = isHandingOver();
+    const std::array outputs { wet[0].data(), wet[1].data() }, fadingOutputs { fadingWet[0].data(), fadingWet[1].data() };
+    const Channels output { outputs.data(), input.size() }, fadingOutput { fadingOutputs.data(), input.size() };
 
-    if (! restartPending && ! isCrossfading)
-        return convolve (current, channel, input, output);
+    for (size_t channel = 0; channel < input.size(); ++channel)
+    {
+        const std::span<const float> in { input[channel], count };
 
-    // Convolvers that start from silence have their input faded in, since a step in it would be heard as a click.
-    for (int i = 0; i < numSamples; ++i)
-        work[(size_t) i] = input[(size_t) i]
-                           * (! isCrossfading  ? getProgress (i, numSamples)
-                              : handOverIsWarm ? 1.0f
-                                               : juce::square (getProgress (crossfadePosition + i, crossfadeLength)));
+        if (! restartPending && ! isCrossfading)
+        {
+            convolve (current, channel, in, { output[channel], count });
+            continue;
+        }
 
-    convolve (current, channel, work, output);
+        // Convolvers that start from silence have their input faded in, since a step in it would be heard as a click.
+        for (size_t i = 0; i < count; ++i)
+            work[i] = in[i]
+                      * (! isCrossfading  ? getProgress ((int) i, numSamples)
+                         : handOverIsWarm ? 1.0f
+                                          : juce::square (getProgress (crossfadePosition + (int) i, crossfadeLength)));
+
+        convolve (current, channel, work, { output[channel], count });
+
+        if (isCrossfading)
+            convolve (fading, channel, in, { fadingOutput[channel], count });
+    }
+
+    // Each pair's wet stage hears its own output alone, so that the crossfade ends in the new one's own.
+    ConvolverPair::processStage (current, output, numSamples);
 
     if (! isCrossfading)
         return;
+
+    ConvolverPair::processStage (fading, fadingOutput, numSamples);
 
     // Until the lead-in ends the old convolvers alone are heard; then the two crossfade. New ones that have heard the
     // input's history play a reverb as loud as the old one and unrelated to it, so the squares of the two gains sum to 1
@@ -339,12 +398,12 @@ void ConvolutionEffectBase::renderWet (size_t channel, std::span<const float> in
     };
 
     for (int i = 0; i < numSamples; ++i)
-        output[(size_t) i] *= getGains (i).first;
+    {
+        const auto [gain, fadingGain] = getGains (i);
 
-    convolve (fading, channel, input, work);
-
-    for (int i = 0; i < numSamples; ++i)
-        output[(size_t) i] += work[(size_t) i] * getGains (i).second;
+        for (size_t channel = 0; channel < input.size(); ++channel)
+            output[channel][i] = output[channel][i] * gain + fadingOutput[channel][i] * fadingGain;
+    }
 }
 
 void ConvolutionEffectBase::mixThroughGate (Channels channels, int numSamples) noexcept

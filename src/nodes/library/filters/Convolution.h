@@ -32,6 +32,9 @@ public:
     /** Whether "Multithread" has the work on the tail done off the audio thread. */
     using ConvolutionEffectBase::usesBackgroundThread;
 
+    /** For an owner whose wet path goes on through a filter: see ConvolutionEffectBase::WetStage. */
+    using ConvolutionEffectBase::setWetStages;
+
     void prepare (const PrepareSpecs&);
     void reset() noexcept { resetBase(); }
     void process (const ProcessDataDyn& block) noexcept { processBase (block.channels, block.numSamples); }
