@@ -97,17 +97,22 @@ TEST_F (AudioFileSlot, AConvolutionRenderedOfflineHandsANewImpulseOverWhereItWou
                             ->node;
     ASSERT_TRUE (pumpUntil ([&] { return ! convolution.isReloading(); }));
 
+    // A click ends each block, so that the input is never silent for as long as the impulse and the reverb never rests,
+    // which would put a change in force at once. The response to a unit impulse is half its level, and the sample
+    // read hears two clicks.
     const auto respond = [&]
     {
         auto block = makeConstant (2, 4096, 0.0f);
+        block.setSample (0, 4095, 1.0f);
         network->process (block); // a swap's crossfade ends in here
         block.clear();
         block.setSample (0, 0, 1.0f);
+        block.setSample (0, 4095, 1.0f);
         network->process (block);
         return block.getSample (0, 100);
     };
 
-    EXPECT_NEAR (respond(), 0.25f, 1.0e-4);
+    EXPECT_NEAR (respond(), 0.5f, 1.0e-4);
 
     // The processor tree tells the processor, and the network its nodes with the next block.
     holder.nonRealtimeModeChanged (true);
@@ -126,8 +131,8 @@ TEST_F (AudioFileSlot, AConvolutionRenderedOfflineHandsANewImpulseOverWhereItWou
         holder.nonRealtimeModeChanged (offline);
         respond();
         handOver (offline ? -0.5f : 1.0f);
-        EXPECT_NEAR (respond(), offline ? 0.25f : -0.25f, 1.0e-4) << "the old impulse";
-        EXPECT_NEAR (respond(), offline ? -0.25f : 0.5f, 1.0e-4);
+        EXPECT_NEAR (respond(), offline ? 0.5f : -0.5f, 1.0e-4) << "the old impulse";
+        EXPECT_NEAR (respond(), offline ? -0.5f : 1.0f, 1.0e-4);
     }
 }
 
