@@ -96,6 +96,17 @@ vexa_mend_juce_module(juce_opengl FILE native/juce_OpenGL_linux_X11.h TARGET juc
     "auto visual = glXGetVisualFromFBConfig (display, *bestConfig);"
     "const auto visual = makeXFreePtr (glXGetVisualFromFBConfig (display, *bestConfig));")
 
+# JUCE takes an unset DISPLAY for ":0" as soon as anything makes its window system, which a plug-in's message thread
+# does as the host makes the first instance. The server there may be another user's, or a test's that goes away and takes
+# with it a host that has no display of its own. Where no display is named there is none: the plug-in plays, saves and
+# restores as ever, and has no window to show.
+vexa_mend_juce_module(juce_gui_basics FILE native/x11/juce_linux_XWindowSystem.cpp TARGET juce_gui_basics
+    SOURCE juce_gui_basics.cpp REQUIRED REPLACE
+[=[    if (displayName.isEmpty())
+        displayName = ":0.0";]=]
+[=[    if (displayName.isEmpty())
+        return false;]=])
+
 # A plug-in on Linux whose host has lent it no run loop runs its messages on a thread of its own, and a restart that it
 # asks for while the host sets its state comes from there once the host's call has returned, as one must that a host
 # takes a lock of its own for. JUCE's hosting brings such a restart over to the message thread as it does any other;
