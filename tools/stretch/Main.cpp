@@ -103,12 +103,26 @@ void write (const juce::File& file, const juce::AudioBuffer<float>& samples, dou
 }
 } // namespace
 
+const char* const help = R"(Stretches an audio file through the time stretcher that the sampler and the stretch nodes play through.
+
+  halvane-stretch IN OUT --ratio R [--semitones S]
+
+IN is a mono or stereo audio file. OUT is written as 32-bit float stereo WAV at IN's rate, and lasts R times as long as
+IN; S, which may be negative or fractional, transposes it by that many semitones.
+)";
+
 int main (int argc, char** argv)
 {
     juce::StringArray arguments;
 
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    if (arguments.contains ("--help") || arguments.contains ("-h"))
+    {
+        std::cout << help;
+        return 0;
+    }
 
     try
     {
@@ -131,7 +145,7 @@ int main (int argc, char** argv)
         }
 
         if (files.size() != 2 || ! ratio)
-            throw Failure ("expected IN OUT --ratio R [--semitones S]: the output lasts R times as long as the input");
+            throw Failure ("expected IN OUT --ratio R [--semitones S]: the output lasts R times as long as the input; see --help");
 
         const auto here = juce::File::getCurrentWorkingDirectory();
         double sampleRate = 0.0;
