@@ -21,8 +21,11 @@ OUT may be a link, which stays one, or a device or a pipe, such as /dev/stdout, 
   --set NAME=VALUE     Sets the parameter that is shown as NAME to a value from 0 to 1. May be repeated.
   --impulse NAME       Selects an impulse response, such as "Forest Flow".
   --impulse-at SECONDS=NAME
-                       Restores the state with another impulse response at that time of a render, as a workstation's
-                       preset change does; the new space crossfades in 0.1 s later. May be repeated.
+                       Brings another impulse response in at that time of a render, whatever the block size: the state is
+                       restored with it 0.1 s before, as a workstation's preset change does, which is what the plug-in
+                       takes to make the new space, and the new space crossfades in at the time. 0 restores it before the
+                       first block. A time sooner than 0.1 s but not 0, at or after the end of the render, or no more
+                       than 0.1 s after the change before is refused. May be repeated.
   --load-state FILE    Restores a saved state, before any other setting.
   --save-state FILE    Saves the state after rendering, or when the window is closed or its display is lost.
   --block N            Samples in each block that is rendered (512).

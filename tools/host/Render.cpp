@@ -179,6 +179,46 @@ juce::String describeLength (juce::int64 numFrames, double sampleRate)
     return juce::String ((double) numFrames / sampleRate, 3) + " s (" + juce::String (numFrames) + " samples)";
 }
 
+/** A change of space, in samples: when the restore is made, and when the new space comes in. */
+struct PlannedChange
+{
+    juce::int64 askAt, at;
+    int impulseIndex;
+};
+
+/** The plug-in hears a change of space from the first block that starts 100 ms after the first block that starts after
+    the restore, or from the first sample where nothing of the old space is heard. So the restore is made that much ahead
+    of its time, and a block starts at each, whatever the block size. A time that can't be kept is refused. */
+std::vector<PlannedChange> planChanges (const std::vector<Options::ImpulseChange>& changes, double rate, juce::int64 length)
+{
+    const juce::int64 lead = juce::roundToInt (0.1 * rate);
+    std::vector<PlannedChange> planned;
+
+    for (const auto& change : changes)
+    {
+        const auto at = std::llround (change.seconds * rate);
+        const auto name = "--impulse-at " + juce::String (change.seconds);
+
+        // A change that would come after the last sample could not be heard.
+        if (at >= length)
+            throw Failure (name + (at == length ? " comes at the end of the render, " : " comes after the render ends, at ")
+                           + describeLength (length, rate) + ", with no sample left to change");
+
+        // At 0 the restore comes before the first block, and so the new space is heard from the first sample.
+        if (at > 0 && at < lead)
+            throw Failure (name + " comes sooner than a new space can come in, 0.1 s into the render; give 0, or a time from 0.1 on");
+
+        // Of two restores before the first is heard, the plug-in keeps the last.
+        if (! planned.empty() && at - lead <= planned.back().at)
+            throw Failure (name + " comes " + juce::String ((double) (at - planned.back().at) / rate, 3) + " s after the change before it; "
+                           + "a new space takes 0.1 s to come in, so each change must come more than that after the one before");
+
+        planned.push_back ({ at > 0 ? at - lead : 0, at, change.impulseIndex });
+    }
+
+    return planned;
+}
+
 /** From another thread: runs the call on the message thread, and returns once it has, with what it threw. */
 void callOnMessageThread (const std::function<void()>& call)
 {
@@ -319,13 +359,11 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     const juce::int64 inputLength = input.samples.getNumSamples();
     const auto length = inputLength + std::llround (options.tailSeconds.value_or (plugin.getTailSeconds()) * rate);
 
-    // A change that would come after the last sample could not be heard.
-    if (! options.impulseChanges.empty())
-        if (const auto last = options.impulseChanges.back().seconds; std::llround (last * rate) >= length)
-            throw Failure (
-                "--impulse-at " + juce::String (last)
-                + (std::llround (last * rate) == length ? " comes at the end of the render, " : " comes after the render ends, at ")
-                + describeLength (length, rate) + ", with no sample left to change");
+    const auto changes = planChanges (options.impulseChanges, rate, length);
+    std::vector<juce::int64> cuts;
+
+    for (const auto& change : changes)
+        cuts.insert (cuts.end(), { change.askAt, change.at });
 
     // A link is followed to its file, and a device or a pipe gets the file once it is whole.
     vexa::FileReplacement replacement (output);
@@ -345,7 +383,7 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     const auto renderBlocks = [&] (const std::function<void (int impulseIndex)>& selectImpulse)
     {
         juce::AudioBuffer<float> block (2, options.blockSize);
-        auto change = options.impulseChanges.begin();
+        auto change = changes.begin();
         Progress progress;
 
         for (juce::int64 start = 0, count = 0; start < length; start += count)
@@ -353,19 +391,14 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
             if (StopRequests::wasRequested())
                 throw Failure ("stopped before the render was done; " + output.getFullPathName() + " is as it was");
 
-            // A block ends where the state changes, so that the change comes at the sample asked for.
+            // A block ends where a restore is made and where its space comes in, so that it comes at the sample asked for.
             auto end = std::min<juce::int64> (start + options.blockSize, length);
 
-            for (; change != options.impulseChanges.end(); ++change)
-            {
-                if (const auto at = std::llround (change->seconds * rate); at > start)
-                {
-                    end = std::min (end, at);
-                    break;
-                }
+            if (const auto cut = std::ranges::upper_bound (cuts, start); cut != cuts.end())
+                end = std::min (end, *cut);
 
+            for (; change != changes.end() && change->askAt <= start; ++change)
                 selectImpulse (change->impulseIndex);
-            }
 
             count = end - start;
             block.setSize (2, (int) count, false, false, true);

@@ -97,22 +97,31 @@ TEST_F (CommandLine, RendersThroughBothBinariesAlike)
     EXPECT_TRUE ((folder / "vst3.wav").hasIdenticalContentTo (folder / "vst2.wav"));
 }
 
-TEST_F (CommandLine, RendersAChangeOfSpaceAtItsTimeThroughBothBinaries)
+TEST_F (CommandLine, RendersAChangeOfSpaceAtItsTimeAtAnyBlockSizeThroughBothBinaries)
 {
     ASSERT_EQ (run ("demo @in.wav --tail 0").exitCode, 0);
     const auto rate = Clip::read (folder / "in.wav").sampleRate;
+    const auto length = Clip::read (folder / "in.wav").samples.getNumSamples();
 
-    // A block starts at the restore, and the new space crossfades in from the first that starts 100 ms after it.
-    const auto block = Options().blockSize, delay = juce::roundToInt (0.1 * rate);
-    const auto heardAt = juce::roundToInt (1.5 * rate) + (delay + block - 1) / block * block;
-
-    for (const juce::String format : { "vst3", "vst2" })
+    // The new space crossfades in from the sample asked for, whose own output is still the old space's alone; so is the
+    // last sample of a render, where a change comes in 20 ms before the end.
+    struct Case
     {
-        SCOPED_TRACE (format);
-        const auto common = "--tail 0 --impulse \"Forest Flow\" --format " + format;
+        const char* format;
+        int block;
+        double seconds;
+    };
+
+    const Case cases[] { { "vst3", 32, 1.5 },   { "vst3", 100, 1.5 },  { "vst3", 512, 1.5 },
+                         { "vst3", 8192, 1.5 }, { "vst2", 8192, 1.5 }, { "vst2", 441, (length - 882) / rate } };
+
+    for (const auto& [format, block, seconds] : cases)
+    {
+        SCOPED_TRACE (juce::String (format) + ", blocks of " + juce::String (block) + ", at " + juce::String (seconds));
+        const auto common = "--tail 0 --impulse \"Forest Flow\" --format " + juce::String (format) + " --block " + juce::String (block);
         ASSERT_EQ (run ("render @in.wav @steady.wav " + common).exitCode, 0);
 
-        const auto outcome = run ("render @in.wav @changed.wav --impulse-at \"1.5=Stadium Vox\" " + common);
+        const auto outcome = run ("render @in.wav @changed.wav --impulse-at \"" + juce::String (seconds, 6) + "=Stadium Vox\" " + common);
         EXPECT_EQ (outcome.exitCode, 0);
         EXPECT_EQ (outcome.output, "");
 
@@ -130,8 +139,9 @@ TEST_F (CommandLine, RendersAChangeOfSpaceAtItsTimeThroughBothBinaries)
             return largest;
         };
 
+        const auto heardAt = (int) std::llround (std::stod (juce::String (seconds, 6).toStdString()) * rate);
         EXPECT_EQ (getLargestDifference (0, heardAt + 1), 0.0f);
-        EXPECT_GT (getLargestDifference (heardAt + 1, heardAt + 4410), 1.0e-3f);
+        EXPECT_GT (getLargestDifference (heardAt + 1, std::min (heardAt + 882, length)), 1.0e-3f);
     }
 }
 
@@ -528,6 +538,9 @@ TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
         { "render @out.wav \"\"", "the output's name is empty" },
         { "demo @out.wav --tail 0 --save-state \"\"", "--save-state takes the name of a file" },
         { "demo @out.wav --tail 1 --impulse-at 9=Angelic", "--impulse-at 9 comes at the end of the render, 9.000 s" },
+        { "demo @out.wav --tail 0 --impulse-at 0.05=Angelic", "--impulse-at 0.05 comes sooner than a new space can come in, 0.1 s" },
+        { "demo @out.wav --tail 0 --impulse-at 1=Angelic --impulse-at \"1.1=Ohm Haven\"",
+          "--impulse-at 1.1 comes 0.100 s after the change before it; a new space takes 0.1 s" },
     };
 
     ASSERT_TRUE ((folder / "out.wav").replaceWithText ("precious"));
