@@ -7,9 +7,14 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <array>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 #include <unistd.h>
+
+#if ! JUCE_WINDOWS
+#include <fcntl.h>
+#endif
 
 namespace host
 {
@@ -218,6 +223,54 @@ std::vector<PlannedChange> planChanges (const std::vector<Options::ImpulseChange
 
     return planned;
 }
+
+/** Opening a pipe to write waits for a program to read it, and a request to stop would not end the wait: the system
+    takes the call up again after the handler. Where the output is a pipe that nobody reads yet, this waits for a reader
+    instead, and says so, and it holds the pipe open until it goes, so that the reader does not find the pipe's end before
+    the file is written into it. Throws Failure if the user stops the program meanwhile. */
+class PipeReader
+{
+public:
+    explicit PipeReader (const juce::File& output)
+    {
+#if ! JUCE_WINDOWS
+        const auto path = output.getFullPathName();
+        std::error_code error;
+
+        if (! std::filesystem::is_fifo (std::filesystem::status (path.toStdString(), error)))
+            return;
+
+        for (bool told = false;; told = true)
+        {
+            if (StopRequests::wasRequested())
+                throw Failure ("stopped while " + path + " waited for a program to read it; nothing was written");
+
+            // Without a reader, this fails at once, where a plain open would wait. Any other failure is the writer's to tell.
+            if (handle = open (path.toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); handle >= 0 || (errno != ENXIO && errno != EINTR))
+                return;
+
+            if (! told)
+                std::cerr << "halvane-host: waiting for a program to read " << path << " (Ctrl-C stops)" << std::endl;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+#endif
+    }
+
+    ~PipeReader()
+    {
+#if ! JUCE_WINDOWS
+        if (handle >= 0)
+            close (handle);
+#endif
+    }
+
+    PipeReader (const PipeReader&) = delete;
+    PipeReader& operator= (const PipeReader&) = delete;
+
+private:
+    int handle = -1;
+};
 
 /** From another thread: runs the call on the message thread, and returns once it has, with what it threw. */
 void callOnMessageThread (const std::function<void()>& call)
@@ -456,6 +509,7 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     }
 
     writer.reset();
+    const PipeReader reader (output);
     saveState (plugin, options);
 
     if (const auto result = replacement.commit(); result.failed())

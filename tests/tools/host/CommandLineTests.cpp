@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -499,6 +500,53 @@ TEST_F (CommandLine, ARenderThatIsStoppedLeavesNoFileOfItsOwn)
     EXPECT_TRUE (output.contains ("stopped before the render was done") && ! output.trim().contains ("\n")) << output;
     EXPECT_EQ (numFiles(), 1);
     EXPECT_EQ ((folder / "out.wav").loadFileAsString(), "precious");
+}
+
+TEST_F (CommandLine, ARenderIntoAPipeThatNobodyReadsStopsWhenAsked)
+{
+    const auto pipe = folder / "pipe";
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    for (const auto signal : { SIGINT, SIGTERM, SIGHUP })
+    {
+        SCOPED_TRACE (signal);
+        ProgramUnderTest program;
+        ASSERT_TRUE (program.start ({ "demo", pipe.getFullPathName(), "--tail", "0" }));
+        auto& host = program.process;
+
+        std::mutex lock;
+        juce::String output;
+        const auto getOutput = [&]
+        {
+            const std::scoped_lock held (lock);
+            return output;
+        };
+
+        std::thread reader (
+            [&]
+            {
+                for (char c = 0; host.readProcessOutput (&c, 1) == 1;)
+                {
+                    const std::scoped_lock held (lock);
+                    output += juce::String::charToString (c);
+                }
+            });
+
+        // Once it has rendered, and waits for a reader, it is asked to stop; one that does not stop is ended.
+        const auto waits = vexa::test::pumpUntil ([&] { return getOutput().contains ("waiting for a program to read") || ! host.isRunning(); });
+        program.signal (signal);
+        const auto stops = vexa::test::pumpUntil ([&] { return ! host.isRunning(); });
+        program.signal (SIGKILL);
+        reader.join();
+
+        ASSERT_TRUE (waits && stops) << getOutput();
+        EXPECT_EQ (host.getExitCode(), 1u);
+        EXPECT_EQ (getOutput(), "halvane-host: waiting for a program to read " + pipe.getFullPathName() + " (Ctrl-C stops)\nhalvane-host: stopped while "
+                                    + pipe.getFullPathName() + " waited for a program to read it; nothing was written\n");
+    }
+
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_TRUE (std::filesystem::is_fifo (std::filesystem::symlink_status (pipe.getFullPathName().toStdString())));
 }
 
 TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
