@@ -38,6 +38,9 @@ public:
     virtual Identity getIdentity() const = 0;
     virtual double getTailSeconds() const = 0;
 
+    /** The delay that the plug-in reports for its output, once it is on. */
+    virtual int getLatencySamples() const = 0;
+
     virtual juce::StringArray getParameterNames() const = 0;
     virtual float getParameter (int index) const = 0;
     virtual void setParameter (int index, float normalisedValue) = 0;

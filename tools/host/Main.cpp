@@ -16,6 +16,7 @@ void printInfo (HostedPlugin& plugin)
     std::cout << identity.name << " " << identity.version << " by " << identity.maker << "\n"
               << "Category: " << identity.category << "\n"
               << "Channels: " << identity.numInputs << " in, " << identity.numOutputs << " out\n"
+              << "Latency: " << plugin.getLatencySamples() << " samples\n"
               << "Tail: " << plugin.getTailSeconds() << " s\n"
               << "Impulse response: " << Options::getImpulseName (plugin) << "\n"
               << "Parameters:\n";
@@ -116,6 +117,12 @@ int main (int argc, char** argv)
 
     if (arguments.contains ("--version"))
     {
+        if (arguments.size() > 1)
+        {
+            std::cerr << "halvane-host: --version takes nothing else; see --help\n";
+            return 1;
+        }
+
         std::cout << "halvane-host " HALVANE_VERSION "\n";
         return 0;
     }

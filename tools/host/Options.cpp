@@ -13,7 +13,7 @@ const char* const Options::help = R"(Stands in for a workstation, and loads the 
   halvane-host render IN OUT   Renders a mono or stereo audio file to 32-bit float WAV at its own rate.
   halvane-host demo OUT        Renders a generated dry clip in the same way.
   halvane-host open [IN]       Shows the window, and loops IN through the plug-in if there is an audio device.
-  halvane-host info            Prints the plug-in's identity, its parameters, and the impulse response it is set to.
+  halvane-host info            Prints the plug-in's identity, its latency, its parameters, and its impulse response.
   halvane-host help            Prints this.
 
 OUT may be a link, which stays one, or a device or a pipe, such as /dev/stdout, which gets the file once it is whole.
@@ -157,6 +157,10 @@ Options Options::parse (const juce::StringArray& arguments)
 {
     Options options;
     options.command = arguments[0];
+
+    // Such as -V: no command starts so.
+    if (options.command.startsWith ("-"))
+        throw Failure ("unknown option " + options.command + "; see --help");
 
     for (int i = 1; i < arguments.size(); ++i)
     {

@@ -43,6 +43,17 @@ private:
 
 Failure cannotWrite (const juce::File& file) { return Failure ("can't write " + file.getFullPathName()); }
 
+/** For an output that is a folder, or one whose folder is missing. */
+void checkFolderOf (const juce::File& file)
+{
+    if (file.isDirectory())
+        throw Failure (file.getFullPathName() + " is a folder");
+
+    // The folder is not made for the user, as it would be for a mistyped name.
+    if (! file.getParentDirectory().isDirectory())
+        throw cannotWrite (file);
+}
+
 /** The one line of a failure to write that names the file. */
 Failure cannotWrite (const juce::Result& result)
 {
@@ -179,9 +190,11 @@ private:
     std::array<Patch, 2> patches {};
 };
 
+/** In seconds cut to the millisecond below, so that a length short of a whole second never reads as one. */
 juce::String describeLength (juce::int64 numFrames, double sampleRate)
 {
-    return juce::String ((double) numFrames / sampleRate, 3) + " s (" + juce::String (numFrames) + " samples)";
+    const auto milliseconds = std::floor ((double) numFrames * 1000.0 / sampleRate);
+    return juce::String (milliseconds / 1000.0, 3) + " s (" + juce::String (numFrames) + " samples)";
 }
 
 /** A change of space, in samples: when the restore is made, and when the new space comes in. */
@@ -355,6 +368,10 @@ Clip Clip::read (const juce::File& file)
                        + " Hz; the plug-in takes 8 to 768 kHz");
     }
 
+    // Of a file cut where its header ends, nothing is left to render.
+    if (numFramesPresent == 0 && numFramesDeclared > 0)
+        throw Failure (path + " holds no audio: it ends with its header, which gives " + describeLength (numFramesDeclared, reader->sampleRate));
+
     // The user is told of a length that the header does not give, and only what is there is rendered.
     if (wav && bytesPerFrame > 0 && wav->dataSize == 0 && numFramesPresent > 0)
         std::cerr << "halvane-host: " << path << " gives no length for its audio; the "
@@ -380,8 +397,7 @@ void prepareSettled (HostedPlugin& plugin, double sampleRate, int blockSize, boo
 
 void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, const Options& options)
 {
-    if (output.isDirectory() || ! output.getParentDirectory().isDirectory())
-        throw cannotWrite (output);
+    checkFolderOf (output);
 
     // Taken before the temporary file exists, so that a stop asked for at any moment finds it and takes it away.
     const StopRequests stopRequests;
@@ -523,9 +539,7 @@ void saveState (HostedPlugin& plugin, const Options& options)
 
     const auto& file = *options.stateToSave;
 
-    // The folder is not made for the user, as it would be for a mistyped name.
-    if (file.isDirectory() || ! file.getParentDirectory().isDirectory())
-        throw cannotWrite (file);
+    checkFolderOf (file);
 
     if (const auto result = vexa::replaceFile (file, plugin.getState()); result.failed())
         throw cannotWrite (result);

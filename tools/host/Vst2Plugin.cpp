@@ -42,6 +42,7 @@ public:
     }
 
     double getTailSeconds() const override { return (double) dispatch (effGetTailSize) / rate; }
+    int getLatencySamples() const override { return effect->initialDelay; }
 
     juce::StringArray getParameterNames() const override
     {

@@ -42,6 +42,7 @@ public:
     }
 
     double getTailSeconds() const override { return instance->getTailLengthSeconds(); }
+    int getLatencySamples() const override { return instance->getLatencySamples(); }
 
     juce::StringArray getParameterNames() const override
     {

@@ -87,7 +87,7 @@ TEST_F (CommandLine, RendersThroughBothBinariesAlike)
         EXPECT_EQ (outcome.output, "");
 
         const auto info = run ("info --format " + format).output;
-        EXPECT_TRUE (info.startsWith ("ZT Halvane v1 1.0.0 by Brannox") && info.contains ("2 in, 2 out")) << info;
+        EXPECT_TRUE (info.startsWith ("ZT Halvane v1 1.0.0 by Brannox") && info.contains ("2 in, 2 out\nLatency: 0 samples\n")) << info;
         EXPECT_TRUE (info.matchesWildcard ("*WetIn*0.31*LPWet*0.73*HPWet*0.11*WetOut*0.59*LPDry*1.00*HPDry*0.00*DryOut*1.00*", false))
             << info;
     }
@@ -253,6 +253,36 @@ TEST_F (CommandLine, TheWetSignalIsAsLoudAtEveryRate)
     }
 }
 
+/** A stereo 16-bit WAV file in the extensible format, whose header of 68 bytes gives one length and is followed by
+    another. */
+juce::MemoryBlock makeExtensibleWav (int numFramesDeclared, int numFramesPresent)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (60 + numFramesDeclared * 4);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (40);
+    out.writeShort ((short) 0xfffe);
+    out.writeShort (2);
+    out.writeInt (48000);
+    out.writeInt (48000 * 4);
+    out.writeShort (4);
+    out.writeShort (16);
+    out.writeShort (22);
+    out.writeShort (16);
+    out.writeInt (3);
+    const juce::uint8 pcm[] { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+    out.write (pcm, sizeof (pcm));
+    out.write ("data", 4);
+    out.writeInt (numFramesDeclared * 4);
+    jassert (out.getDataSize() == 68);
+
+    for (int i = 0; i < numFramesPresent * 2; ++i)
+        out.writeShort (8000);
+
+    return out.getMemoryBlock();
+}
+
 /** A WAV file of 64-bit floating-point samples, which JUCE does not read. */
 juce::MemoryBlock makeDoubleWav (int numFrames)
 {
@@ -293,6 +323,7 @@ TEST_F (CommandLine, AnInputThatThePlugInCannotTakeIsRefusedAndOneThatIsCutShort
     write ("fast.wav", encodeAudio (juce::WavAudioFormat(), makeNoise (2, 100, 1, 0.5f), 1536000.0, 16));
     write ("double.wav", makeDoubleWav (4410));
     write ("empty.wav", encodeAudio (juce::WavAudioFormat(), juce::AudioBuffer<float> (2, 0), 44100.0, 32));
+    write ("header.wav", makeExtensibleWav (48000, 0));
 
     const std::pair<const char*, const char*> refusals[] {
         { "folder.wav", "folder.wav is a folder" },
@@ -301,6 +332,7 @@ TEST_F (CommandLine, AnInputThatThePlugInCannotTakeIsRefusedAndOneThatIsCutShort
         { "fast.wav", "fast.wav is at 1536000 Hz; the plug-in takes 8 to 768 kHz" },
         { "double.wav", "double.wav holds 64-bit floating-point samples, which can't be read" },
         { "empty.wav", "empty.wav holds no audio" },
+        { "header.wav", "header.wav holds no audio: it ends with its header, which gives 1.000 s (48000 samples)" },
     };
 
     for (const auto& [name, complaint] : refusals)
@@ -321,6 +353,14 @@ TEST_F (CommandLine, AnInputThatThePlugInCannotTakeIsRefusedAndOneThatIsCutShort
     EXPECT_EQ (outcome.exitCode, 0);
     EXPECT_TRUE (outcome.output.contains ("cut.wav ends 0.045 s (2000 samples) before the length its header gives")) << outcome.output;
     EXPECT_EQ (Clip::read (folder / "out.wav").samples.getNumSamples(), 6000);
+
+    // All but two samples of a second missing: less than a second is.
+    write ("nearly.wav", makeExtensibleWav (48000, 2));
+    const auto nearly = run ("render @in/nearly.wav @out.wav --tail 0");
+    EXPECT_EQ (nearly.exitCode, 0);
+    EXPECT_EQ (nearly.output, "halvane-host: " + inputs.getChildFile ("nearly.wav").getFullPathName()
+                                  + " ends 0.999 s (47998 samples) before the length its header gives; only what is there is rendered\n");
+    EXPECT_EQ (Clip::read (folder / "out.wav").samples.getNumSamples(), 2);
 }
 
 /** A WAV file of a second of tone whose header gives other sizes: its RIFF size is at 4, and its data size after the
@@ -589,6 +629,10 @@ TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
         { "demo @out.wav --tail 0 --impulse-at 0.05=Angelic", "--impulse-at 0.05 comes sooner than a new space can come in, 0.1 s" },
         { "demo @out.wav --tail 0 --impulse-at 1=Angelic --impulse-at \"1.1=Ohm Haven\"",
           "--impulse-at 1.1 comes 0.100 s after the change before it; a new space takes 0.1 s" },
+        { "-V", "unknown option -V; see --help" },
+        { "--version extra", "--version takes nothing else" },
+        { "demo @", " is a folder" },
+        { "demo @out.wav --tail 0 --save-state @", " is a folder" },
     };
 
     ASSERT_TRUE ((folder / "out.wav").replaceWithText ("precious"));
