@@ -129,10 +129,12 @@ void restoreInBinary (host::Binary& binary, const std::uint8_t* data, std::size_
 
 void restoreAndCompare (Session& session, const std::uint8_t* data, std::size_t size)
 {
+    // Until the restorer's thread has carried the restore out, the plug-in saves the bytes that it was given.
+    const auto isCarriedOut = [&] { return ! session.plugin.getStateRestorer().isPending(); };
     const auto before = session.save();
     session.plugin.setStateInformation (data, (int) size);
     session.render (2);
-    session.settle ([] { return true; });
+    session.settle (isCarriedOut);
 
     const auto restored = session.save();
 
@@ -156,7 +158,7 @@ void restoreAndCompare (Session& session, const std::uint8_t* data, std::size_t 
 
     session.plugin.setStateInformation (restored.getData(), (int) restored.getSize());
     session.render (2);
-    session.settle ([] { return true; });
+    session.settle (isCarriedOut);
 
     if (session.save() != restored)
     {

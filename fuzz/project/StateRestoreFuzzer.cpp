@@ -77,10 +77,12 @@ struct Session final : Presets::Listener
         return state;
     }
 
-    /** Restores, and delivers what the restore posted, without waiting for anything more. */
+    /** Restores, has the restorer's thread carry it out, and delivers what the restore posted, without waiting for
+        anything more. */
     void restore (const void* data, std::size_t size)
     {
         plugin.setStateInformation (data, (int) size);
+        plugin.getStateRestorer().finishNow();
 
         auto delivered = std::make_shared<bool> (false);
         juce::MessageManager::callAsync ([delivered] { *delivered = true; });

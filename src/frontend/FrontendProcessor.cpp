@@ -78,10 +78,13 @@ FrontendProcessor::FrontendProcessor (const Product& product)
     {
         controller.sendOverlayMessage (OverlayMessageBroadcaster::CriticalCustomErrorMessage, error);
     }
+
+    restorer.start ([this] (const juce::ValueTree& state) { applyRestoredState (state); }, [this] { takeValuesSetDuringRestore(); });
 }
 
 FrontendProcessor::~FrontendProcessor()
 {
+    restorer.stop();
     cancelAllJobs();
     controller.shutDown();
     controller.setPrompts (nullptr);
@@ -158,8 +161,8 @@ void FrontendProcessor::addHostParameters()
         for (int index = 0; const auto& component : script->getScriptingContent()->getComponents())
         {
             if (component->isAutomatable() && component->getScriptObjectProperty (ScriptComponent::isPluginParameter))
-                addParameter (
-                    new ScriptedControlAudioParameter (ScriptedControlAudioParameter::describe (*component), script->asProcessor(), index));
+                addParameter (new ScriptedControlAudioParameter (ScriptedControlAudioParameter::describe (*component),
+                                                                 script->asProcessor(), index, &restorer));
 
             ++index;
         }

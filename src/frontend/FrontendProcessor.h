@@ -30,7 +30,8 @@ public:
     const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
 
-    /** Any thread. A restored state is in force from the next block; one that can't be read changes nothing. */
+    /** Any thread. A restored state is carried out on the restorer's thread and heard as StateRestorer says; the host
+        reads its parameters and state as restored at once. One that can't be read changes nothing. */
     void getStateInformation (juce::MemoryBlock&) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -43,10 +44,12 @@ private:
     void addHostParameters();
     juce::ValueTree exportState();
     void restoreState (const juce::ValueTree&);
+    void applyRestoredState (const juce::ValueTree&);
+    void takeValuesSetDuringRestore();
 
     const double tailLengthSeconds;
     FrontendPrompts prompts;
-    std::mutex stateLock;
+    std::mutex stateLock, readerLock;
     ValueTreeReader stateReader;
 };
 } // namespace vexa

@@ -6,6 +6,7 @@
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "core/services/presets/UserPresetHandler.h"
 #include "frontend/FrontendProcessor.h"
+#include "frontend/ScriptedControlAudioParameter.h"
 #include "pools/expansions/ExpansionHandler.h"
 
 namespace vexa
@@ -39,6 +40,31 @@ juce::File findStoredPreset (MainController& controller, const juce::String& pat
 
 void FrontendProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    // A restore that has yet to be carried out gives the host's own bytes, with what the host set since.
+    if (auto pending = restorer.getPendingState())
+    {
+        std::vector<ScriptedControlAudioParameter*> setSince;
+
+        for (auto* parameter : getParameters())
+            if (auto* scripted = dynamic_cast<ScriptedControlAudioParameter*> (parameter); scripted && scripted->wasSetWhileRestoring())
+                setSince.push_back (scripted);
+
+        if (setSince.empty())
+        {
+            destination = std::move (*pending);
+            return;
+        }
+
+        const auto state = readValueTree (*pending);
+        auto controls = state.getChildWithName (keys::interfaceData);
+
+        for (auto* parameter : setSince)
+            parameter->writeValueSetDuringRestore (controls);
+
+        destination = writeValueTree (state);
+        return;
+    }
+
     const std::scoped_lock guard (stateLock);
     destination = writeValueTree (exportState());
 }
@@ -48,20 +74,46 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    // A host holds its audio while this runs, so a new space is left to the reverb's loader, which has it heard a fixed
-    // number of samples on, the same in every render. The reader keeps the names of the states it has read, and two of
-    // the host's threads may restore at once, so it reads under the lock.
-    const std::scoped_lock guard (stateLock);
-    const auto state = stateReader.read (data, (size_t) sizeInBytes);
+    // A host holds its audio while this runs, so it only reads and checks the bytes, and tells the host parameters their
+    // new values: the restorer's thread does the rest, and a fixed number of samples on the state is heard. The reader
+    // keeps the names of the states it has read, and two of the host's threads may restore at once, so it reads under a
+    // lock of its own, which the restorer's thread never takes.
+    juce::ValueTree state;
+    {
+        const std::scoped_lock guard (readerLock);
+        state = stateReader.read (data, (size_t) sizeInBytes);
+    }
 
     if (! state.hasType (keys::root) || ! state.getChildWithName (keys::interfaceData).isValid())
         return;
 
+    const auto controls = state.getChildWithName (keys::interfaceData);
+
+    for (auto* parameter : getParameters())
+        if (auto* scripted = dynamic_cast<ScriptedControlAudioParameter*> (parameter))
+            scripted->showRestoredValue (controls);
+
+    restorer.post (state, juce::MemoryBlock (data, (size_t) sizeInBytes));
+}
+
+void FrontendProcessor::applyRestoredState (const juce::ValueTree& state)
+{
+    const std::scoped_lock guard (stateLock);
     restoreState (state);
 
     // As a workstation's preset change or undo does this while it plays, the effects play on: what the state changes in
     // them glides or crossfades, as it would from their controls. Only held notes end.
     controller.allNotesOff();
+
+    // What the host set while the restore waited comes after it, and is heard with it.
+    takeValuesSetDuringRestore();
+}
+
+void FrontendProcessor::takeValuesSetDuringRestore()
+{
+    for (auto* parameter : getParameters())
+        if (auto* scripted = dynamic_cast<ScriptedControlAudioParameter*> (parameter))
+            scripted->takeValueSetDuringRestore();
 }
 
 juce::ValueTree FrontendProcessor::exportState()

@@ -45,6 +45,8 @@ bool PluginParameterAudioProcessor::isBusesLayoutSupported (const BusesLayout& l
 
 void PluginParameterAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    // A restore that the host asked for is in force from the first sample.
+    restorer.prepare (sampleRate);
     controller.setBufferSpecifications (sampleRate, std::max (samplesPerBlock, minPreparedBlockSize));
 
     for (auto& line : bypassDelays)
@@ -104,7 +106,12 @@ void PluginParameterAudioProcessor::processInChunks (juce::AudioBuffer<float>& b
         juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, length);
 
         chunkMidi.clear();
-        controller.renderBlock (chunk, chunkMidi, offset);
+        restorer.beginBlock();
+        {
+            const ChangeStamp::Playing playing (restorer.getStamp());
+            controller.renderBlock (chunk, chunkMidi, offset);
+        }
+        restorer.endBlock (length);
     }
 }
 } // namespace vexa

@@ -3,6 +3,7 @@
 #include "core/controller/HostLink.h"
 #include "core/controller/MainController.h"
 #include "dsp/DelayLine.h"
+#include "frontend/StateRestorer.h"
 
 #include <array>
 
@@ -18,6 +19,7 @@ public:
     ~PluginParameterAudioProcessor() override;
 
     MainController& getMainController() noexcept { return controller; }
+    StateRestorer& getStateRestorer() noexcept { return restorer; }
 
     /** Hands the value to every parameter that stands for that control. Any thread. */
     void sendControlValueToHost (const juce::Identifier& controlId, float value);
@@ -38,6 +40,8 @@ public:
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
 protected:
+    /** Before the controller, so that the tickets of its changes outlive whatever the controller lends them to. */
+    StateRestorer restorer;
     MainController controller;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/controller/KillStateHandler.h"
 #include "core/services/presets/UserPresetHandler.h"
+#include "frontend/StateRestorer.h"
 #include "scripting/content/components/ScriptButton.h"
 #include "scripting/content/components/ScriptComboBox.h"
 #include "scripting/content/components/ScriptPanel.h"
@@ -15,6 +16,7 @@ using Control = ScriptedControlAudioParameter::Control;
 using Kind = ScriptedControlAudioParameter::Kind;
 
 constexpr double minPanelStepSize = 0.001;
+const juce::Identifier valueId ("value");
 
 juce::NormalisableRange<double> makeRange (const Control& control)
 {
@@ -73,7 +75,8 @@ Control ScriptedControlAudioParameter::describe (const ScriptComponent& componen
              .radioGroup = get ("radioGroup") };
 }
 
-ScriptedControlAudioParameter::ScriptedControlAudioParameter (const Control& source, Processor& scriptProcessor, int attributeIndex)
+ScriptedControlAudioParameter::ScriptedControlAudioParameter (const Control& source, Processor& scriptProcessor, int attributeIndex,
+                                                              const StateRestorer* stateRestorer)
     : AudioProcessorParameterWithID (
         source.id.toString(), source.pluginParameterName.isEmpty() ? source.id.toString() : source.pluginParameterName,
         juce::AudioProcessorParameterWithIDAttributes().withLabel (source.kind == Kind::Slider ? source.suffix : juce::String())),
@@ -81,7 +84,8 @@ ScriptedControlAudioParameter::ScriptedControlAudioParameter (const Control& sou
       range (makeRange (source)),
       controller (*scriptProcessor.getMainController()),
       processor (&scriptProcessor),
-      attribute (attributeIndex)
+      attribute (attributeIndex),
+      restorer (stateRestorer)
 {
 }
 
@@ -125,17 +129,69 @@ void ScriptedControlAudioParameter::queueValueForHost (float value)
     sendValueToHost (value);
 }
 
+juce::ValueTree ScriptedControlAudioParameter::findSavedControl (const juce::ValueTree& controls) const
+{
+    static const juce::Identifier processorId ("Processor"), id ("id");
+    const auto* target = processor.get();
+    return target != nullptr ? controls.getChildWithProperty (processorId, target->getId()).getChildWithProperty (id, control.id.toString())
+                             : juce::ValueTree();
+}
+
+void ScriptedControlAudioParameter::showRestoredValue (const juce::ValueTree& controls)
+{
+    if (processor == nullptr)
+        return;
+
+    const auto saved = findSavedControl (controls);
+    restoredValue = saved.isValid() ? toNormalised ((double) ScriptComponent::convertStoredValue (saved[valueId], false)) : getDefaultValue();
+    wasSetDuringRestore = false;
+}
+
+void ScriptedControlAudioParameter::writeValueSetDuringRestore (juce::ValueTree& controls) const
+{
+    if (auto saved = findSavedControl (controls); saved.isValid() && wasSetDuringRestore)
+        saved.setProperty (valueId, (double) (float) toControlValue (restoredValue), nullptr); // as the attribute holds it
+}
+
+void ScriptedControlAudioParameter::takeValueSetDuringRestore()
+{
+    if (wasSetDuringRestore.exchange (false))
+        setControlValue (restoredValue);
+}
+
 float ScriptedControlAudioParameter::getValue() const
 {
+    if (restorer != nullptr && restorer->isPending())
+        return restoredValue;
+
     const auto* target = processor.get();
     return target != nullptr ? toNormalised (target->getAttribute (attribute)) : 0.0f;
 }
 
 void ScriptedControlAudioParameter::setValue (float normalisedValue)
 {
+    if (std::isnan (normalisedValue))
+        return;
+
+    // A value set while a restore waits to be carried out would be undone by it, so it waits for it.
+    if (restorer != nullptr && restorer->isPending())
+    {
+        restoredValue = std::clamp (normalisedValue, 0.0f, 1.0f);
+        wasSetDuringRestore = true;
+
+        // The restorer takes it, unless it has just been carried out.
+        if (restorer->isPending() || ! wasSetDuringRestore.exchange (false))
+            return;
+    }
+
+    setControlValue (normalisedValue);
+}
+
+void ScriptedControlAudioParameter::setControlValue (float normalisedValue)
+{
     auto* target = processor.get();
 
-    if (target == nullptr || std::isnan (normalisedValue))
+    if (target == nullptr)
         return;
 
     const auto value = (float) toControlValue (normalisedValue);

@@ -7,6 +7,7 @@
 namespace vexa
 {
 class ScriptComponent;
+class StateRestorer;
 
 /** One control of the scripted interface as a host parameter. It stores no value: that is the script processor's attribute. */
 class ScriptedControlAudioParameter final : public juce::AudioProcessorParameterWithID, private juce::AsyncUpdater
@@ -35,7 +36,8 @@ public:
 
     static Control describe (const ScriptComponent&);
 
-    ScriptedControlAudioParameter (const Control&, Processor& scriptProcessor, int attributeIndex);
+    /** With a restorer, it reads as the state that the host restored while the restorer has yet to carry it out. */
+    ScriptedControlAudioParameter (const Control&, Processor& scriptProcessor, int attributeIndex, const StateRestorer* = nullptr);
     ~ScriptedControlAudioParameter() override;
 
     const juce::Identifier& getControlId() const noexcept { return control.id; }
@@ -46,6 +48,16 @@ public:
     /** The same from any thread. On the message thread the host is told at once, unless it must not be called now; then,
         and from any other thread, it gets the latest value from the message thread. */
     void queueValueForHost (float value);
+
+    /** The host's restore, before it is posted: the value that the controls tree of the saved state gives the control. */
+    void showRestoredValue (const juce::ValueTree& controls);
+
+    /** The restorer's thread, once the restore is carried out: a value that the host set while it waited comes after it. */
+    void takeValueSetDuringRestore();
+
+    /** While a restore waits: a value that the host set meanwhile, into the controls tree of the state that it restored. */
+    void writeValueSetDuringRestore (juce::ValueTree& controls) const;
+    bool wasSetWhileRestoring() const noexcept { return wasSetDuringRestore; }
 
     float getValue() const override;
     void setValue (float normalisedValue) override;
@@ -60,13 +72,16 @@ private:
 
     float toNormalised (double value) const noexcept;
     double toControlValue (float normalisedValue) const noexcept;
+    void setControlValue (float normalisedValue);
+    juce::ValueTree findSavedControl (const juce::ValueTree& controls) const;
 
     const Control control;
     const juce::NormalisableRange<double> range;
     MainController& controller;
     const juce::WeakReference<Processor> processor;
     const int attribute;
-    std::atomic<float> pendingValue { 0.0f };
-    std::atomic<bool> wasWritten { false };
+    const StateRestorer* const restorer;
+    std::atomic<float> pendingValue { 0.0f }, restoredValue { 0.0f };
+    std::atomic<bool> wasWritten { false }, wasSetDuringRestore { false };
 };
 } // namespace vexa

@@ -192,11 +192,13 @@ TEST (ChangeOfSpace, ARestoreIsHeardAFixedTimeAfterTheNextBlockAndRendersTheSame
                     runOn (order.rendersElsewhere, [&] { player.play (heard, input, 0, before); });
                     runOn (order.restoresElsewhere, [&] { player.restore (to); });
 
-                    // Once something has played, the loader makes the new space only once the next block has fixed
-                    // where it is heard, so the restore has returned before it.
+                    // Once something has played, the restore leaves its work to the restorer's thread, and the new
+                    // space to the loader, which makes it only once the next block has fixed where it is heard, so it
+                    // has returned before either is done.
                     if (before > 0)
                     {
-                        EXPECT_TRUE (player.isReloading()) << "the restore waited for the new convolvers";
+                        EXPECT_TRUE (player.plugin.getStateRestorer().isPending() || player.isReloading())
+                            << "the restore waited for its work";
                     }
 
                     runOn (order.rendersElsewhere, [&] { player.play (heard, input, before, length); });

@@ -69,6 +69,9 @@ struct Instance final : juce::AudioProcessorListener
 
     void restore (const juce::MemoryBlock& state) { plugin.setStateInformation (state.getData(), (int) state.getSize()); }
 
+    /** Until the restorer's thread has carried out what the host restored: the controls and the slot hold it from then on. */
+    void awaitRestore() { EXPECT_TRUE (pumpUntil ([this] { return ! plugin.getStateRestorer().isPending(); })); }
+
     void selectImpulse (int item)
     {
         const auto state = readValueTree (save());
@@ -142,6 +145,7 @@ TEST_F (Plugin, EachItemSelectsItsResponseWithinTheReportedTail)
     for (int item = 1; const auto& recipe : assets::impulseRecipes)
     {
         instance.selectImpulse (item++);
+        instance.awaitRestore();
         const auto& impulse = instance.getImpulse();
 
         EXPECT_EQ (impulse.toBase64String(), "{PROJECT_FOLDER}" + juce::String (recipe.name) + ".wav");
@@ -150,33 +154,46 @@ TEST_F (Plugin, EachItemSelectsItsResponseWithinTheReportedTail)
     }
 }
 
-TEST_F (Plugin, ARestoredStateIsInForceFromTheNextBlock)
+TEST_F (Plugin, ARestoredStateIsHeardWholeFromTheBlockOfTheHandOver)
 {
-    Instance source (48000.0), target (48000.0);
+    // Played for a while, then restored on another thread, the old state is heard until the first block that begins
+    // 100 ms after the first block that begins after the restore, and from that block on the restored one.
+    constexpr int blockSize = 512, played = 6000, heardAt = 10 * blockSize, settled = heardAt + 7200;
+    Instance source (48000.0), target (48000.0), kept (48000.0);
     source.selectImpulse (5);
     source.parameter (0).setValue (0.8f);
     source.parameter (4).setValue (0.4f);
     source.parameter (3).setValue (0.0f); // WetOut: the dry path alone, as the reverb hands over to the new space in its own time
     const auto state = source.save();
 
-    target.render (noise);
+    const auto before = makeNoise (2, played, 1, 0.5f), longer = makeNoise (2, 20000, 2, 0.5f);
+    target.render (before);
+    kept.render (before);
     runOnThreads (1, [&] (int) { target.restore (state); });
 
-    EXPECT_EQ (target.save(), state);
+    // Whether or not the restorer's thread has carried it out yet, the host saves the state that it restored.
+    EXPECT_TRUE (readValueTree (target.save()).isEquivalentTo (readValueTree (state)));
     EXPECT_EQ (target.heard, "");
+
+    const auto heard = target.render (longer), old = kept.render (longer), expected = source.render (longer);
     EXPECT_EQ (target.getImpulse().toBase64String(), source.getImpulse().toBase64String());
 
-    // The dry path plays on from where it was, and glides to its new values: once its filters' memory of the noise before
-    // has faded, the two sound alike.
-    const auto longer = makeNoise (2, 12000, 1, 0.5f);
-    const auto heard = target.render (longer), expected = source.render (longer);
-    auto largest = 0.0f;
+    auto largestBefore = 0.0f, largestAfter = 0.0f;
 
     for (int channel = 0; channel < 2; ++channel)
-        for (int i = 7200; i < longer.getNumSamples(); ++i)
-            largest = std::max (largest, std::abs (heard.getSample (channel, i) - expected.getSample (channel, i)));
+    {
+        for (int i = 0; i < heardAt; ++i)
+            largestBefore = std::max (largestBefore, std::abs (heard.getSample (channel, i) - old.getSample (channel, i)));
 
-    EXPECT_LT (largest, 1.0e-6f);
+        // The dry path glides to its new values from the hand-over: once its filters' memory of the noise before has
+        // faded, the two sound alike.
+        for (int i = settled; i < longer.getNumSamples(); ++i)
+            largestAfter = std::max (largestAfter, std::abs (heard.getSample (channel, i) - expected.getSample (channel, i)));
+    }
+
+    EXPECT_EQ (largestBefore, 0.0f) << "the restore was heard before its block";
+    EXPECT_GT (std::abs (heard.getSample (0, heardAt + 64) - old.getSample (0, heardAt + 64)), 0.0f) << "not heard from its block";
+    EXPECT_LT (largestAfter, 1.0e-6f);
 }
 
 TEST_F (Plugin, ARestoreTakesANewSpaceAtOnceAndLeavesItsDecodingToTheReverb)
@@ -193,6 +210,7 @@ TEST_F (Plugin, ARestoreTakesANewSpaceAtOnceAndLeavesItsDecodingToTheReverb)
     ASSERT_FALSE (held.contains (forestFlow));
 
     instance.selectImpulse (5);
+    instance.awaitRestore();
     const auto load = instance.getImpulse().getDeferredLoad();
     EXPECT_EQ (instance.getImpulse().toBase64String(), forestFlow);
     EXPECT_EQ (pool.getLoadedReferenceStrings(), held) << "decoded on the restoring thread";
@@ -203,10 +221,12 @@ TEST_F (Plugin, ARestoreTakesANewSpaceAtOnceAndLeavesItsDecodingToTheReverb)
 
     Instance other;
     other.restore (state);
+    other.awaitRestore();
     EXPECT_EQ (other.getImpulse().toBase64String(), forestFlow);
 
     // A restore of what is there already leaves it as it is.
     instance.restore (state);
+    instance.awaitRestore();
     EXPECT_EQ (instance.getImpulse().getDeferredLoad(), load);
     ASSERT_NE (load, nullptr);
 
@@ -273,6 +293,7 @@ TEST_F (Plugin, AStoredStateNamesOnlyAPresetInThePresetFolders)
     for (const auto& [stored, kept] : cases)
     {
         instance.restore (writeValueTree (state.createCopy().setProperty ("UserPreset", stored, nullptr)));
+        instance.awaitRestore();
         EXPECT_EQ (instance.plugin.getMainController().getUserPresetHandler().getCurrentlyLoadedFile().getFullPathName(), kept)
             << stored;
     }

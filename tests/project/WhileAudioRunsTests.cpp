@@ -243,7 +243,7 @@ TEST_F (WhileAudioRuns, AllThreadsMayWriteSaveRestoreSwitchAndOpenTheWindowAtOnc
     instance.selectImpulse (5);
     EXPECT_TRUE (pumpUntil ([&] { return instance.getImpulseName().contains ("Forest Flow"); })) << instance.getImpulseName();
     instance.restore (states[0]);
-    EXPECT_TRUE (instance.getImpulseName().contains ("Astral Nebula")) << instance.getImpulseName();
+    EXPECT_TRUE (pumpUntil ([&] { return instance.getImpulseName().contains ("Astral Nebula"); })) << instance.getImpulseName();
 
     // And once the host prepares it again, which makes the convolvers of the space that it holds at once and starts
     // both paths from rest, it sounds as an instance that was left in peace.

@@ -318,6 +318,12 @@ std::uint64_t ConvolutionEffectBase::makeRequest (bool toLoader)
     if (toLoader)
         loaderRequest = latestRequest + 1;
 
+    // Before the number too, so that the audio thread knows whether to count it from a change's stamp.
+    const auto ticket = ChangeStamp::getCurrent();
+    requestStamp.store (ticket.stamp, std::memory_order_relaxed);
+    stampedChange.store (ticket.change, std::memory_order_relaxed);
+    stampedRequest.store (ticket ? latestRequest + 1 : 0, std::memory_order_relaxed);
+
     return ++latestRequest;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/tempo/TempoListener.h"
+#include "base/threads/ChangeStamp.h"
 #include "dsp/DelayLine.h"
 #include "dsp/convolution/MultithreadedConvolver.h"
 
@@ -33,7 +34,9 @@ namespace vexa
     A change asked for in the background, as a host's restore asks for it, is counted in samples, so that a render comes
     out the same each time, offline or in real time, whatever the threads' pace: the first block that the audio thread
     begins after the request fixes it, and the new impulse is heard from the first block that begins 100 ms after that
-    block's start (or at once, where nothing has played or is heard). The loader gives the new convolvers the input up to
+    block's start (or at once, where nothing has played or is heard). A request made in the scope of a change that a
+    ChangeStamp counts (a host's restore, carried out on a thread of its own) is counted from the block that stamped the
+    change instead, wherever the request fell after it. The loader gives the new convolvers the input up to
     that point, and whatever it has not reached by then the audio thread gives them from the history. 100 ms leave the
     loader time to decode, shape and transform a long impulse in real time; only where it has not finished (offline,
     faster than real time, or on a machine far over its load) does the audio thread wait for it there, or at the first
@@ -272,6 +275,8 @@ private:
     std::vector<std::pair<std::uint64_t, std::weak_ptr<ShapedImpulse>>> madeImpulses; // by request, under the reload lock
     std::mutex requestLock;
     std::atomic<std::uint64_t> latestRequest { 0 }, finishedRequest { 0 }, loaderRequest { 0 };
+    std::atomic<std::uint64_t> stampedRequest { 0 }, stampedChange { 0 }; // the request made in a change's scope, and the change
+    std::atomic<const ChangeStamp*> requestStamp { nullptr };
     int handOverDelay = 0, loaderLead = 0;
     Schedule schedule;
 

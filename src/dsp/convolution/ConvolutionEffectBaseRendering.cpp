@@ -101,8 +101,27 @@ void ConvolutionEffectBase::forgetInputWhereNothingIsHeard() noexcept
 
 void ConvolutionEffectBase::followRequests() noexcept
 {
-    const auto latest = latestRequest.load();
+    auto latest = latestRequest.load();
     const auto written = history.written.load (std::memory_order_relaxed);
+    const auto getTicket = [this]
+    { return ChangeStamp::Ticket { requestStamp.load (std::memory_order_relaxed), stampedChange.load (std::memory_order_relaxed) }; };
+
+    // Where nothing of the convolvers in force was heard, a change that a thread of the owner's still carries out may
+    // bring a new impulse, which the first block that is heard again should play from its first sample: that block waits
+    // for it.
+    if (const auto* playing = ChangeStamp::getPlaying(); playing != nullptr && isResting && ! blockIsSilent && ! playing->isCarriedOut())
+    {
+        numWaitsForLoader.fetch_add (1, std::memory_order_relaxed);
+
+        for (SpinWait wait; ! playing->isCarriedOut();)
+            wait.pause();
+
+        latest = latestRequest.load();
+    }
+
+    // A request of a change that the audio thread has yet to stamp waits for that block.
+    if (latest != seenRequest && stampedRequest.load (std::memory_order_relaxed) == latest && ! getTicket().isStamped())
+        latest = seenRequest;
 
     // The first block that starts after a request fixes its hand-over, for the loader to know where the input that the
     // new convolvers hear ends. What was on its way for an earlier request is not to be heard.
@@ -111,11 +130,18 @@ void ConvolutionEffectBase::followRequests() noexcept
         const auto start = history.start.load (std::memory_order_relaxed);
         const auto fresh = written == start;
 
+        // A request that a change's scope made is counted from the block that stamped the change, as far as the input
+        // that the convolvers in force have heard goes back.
+        auto from = written;
+
+        if (stampedRequest.load (std::memory_order_relaxed) == latest)
+            from -= std::min (written - start, getTicket().getSamplesSinceStamp());
+
         seenRequest = latest;
-        handOverAt = fresh ? written : written + handOverDelay;
+        handOverAt = fresh ? written : from + handOverDelay;
         isAwaitingHandOver = true;
 
-        schedule.at.store (written, std::memory_order_relaxed);
+        schedule.at.store (from, std::memory_order_relaxed);
         schedule.historyStart.store (start, std::memory_order_relaxed);
         schedule.epoch.store (history.epoch.load (std::memory_order_relaxed), std::memory_order_relaxed);
         schedule.fresh.store (fresh, std::memory_order_relaxed);

@@ -64,6 +64,7 @@ std::unique_ptr<HostedNetwork> HostedNetwork::create (MainController& controller
 
     const auto& parameters = network->getParameters();
     network->lastValues = std::vector<std::atomic<float>> ((size_t) parameters.size());
+    network->heldValues = std::vector<HeldValue> ((size_t) parameters.size());
 
     for (int i = 0; i < parameters.size(); ++i)
         network->setParameter (i, parameters[i].defaultValue);
@@ -94,9 +95,58 @@ void HostedNetwork::setParameter (int index, float value)
     const auto& parameter = getParameters()[index];
     const auto limited = std::clamp (value, std::min (parameter.min, parameter.max), std::max (parameter.min, parameter.max));
 
-    const plyx::Types::PolyHandler::AllVoicesScope scope (polyHandler);
     lastValues[(size_t) index] = limited;
+    auto& held = heldValues[(size_t) index];
+
+    if (const auto ticket = ChangeStamp::getCurrent(); ! ticket.isReleased())
+    {
+        held.value.store (limited, std::memory_order_relaxed);
+        heldBy.store (ticket.stamp, std::memory_order_relaxed);
+        held.change.store (ticket.change, std::memory_order_release);
+        holdsValues.store (true, std::memory_order_release);
+        return;
+    }
+
+    // A later value replaces one that waits.
+    held.change.store (0, std::memory_order_release);
+
+    const plyx::Types::PolyHandler::AllVoicesScope scope (polyHandler);
     parameter.callback (limited);
+}
+
+void HostedNetwork::takeReleasedValues() noexcept
+{
+    if (! holdsValues.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    const ChangeStamp::Ticket release { heldBy.load (std::memory_order_relaxed), 0 };
+    auto waits = false;
+
+    for (size_t i = 0; i < heldValues.size(); ++i)
+    {
+        auto& held = heldValues[i];
+        auto change = held.change.load (std::memory_order_acquire);
+
+        if (change == 0)
+            continue;
+
+        if (! ChangeStamp::Ticket { release.stamp, change }.isReleased())
+        {
+            waits = true;
+            continue;
+        }
+
+        const auto value = held.value.load (std::memory_order_relaxed);
+
+        if (held.change.compare_exchange_strong (change, 0, std::memory_order_acq_rel))
+        {
+            const plyx::Types::PolyHandler::AllVoicesScope scope (polyHandler);
+            getParameters()[(int) i].callback (value);
+        }
+    }
+
+    if (waits)
+        holdsValues.store (true, std::memory_order_release);
 }
 
 float HostedNetwork::getParameter (int index) const noexcept
@@ -132,6 +182,7 @@ void HostedNetwork::prepare (double sampleRate, int blockSize)
     // To a node, a size of 1 would announce frames. It gets blocks, however short.
     blockSize = std::max (blockSize, 2);
     preparedBlockSize = 0;
+    takeReleasedValues();
     error = {};
 
     try
@@ -148,6 +199,7 @@ void HostedNetwork::prepare (double sampleRate, int blockSize)
 
 void HostedNetwork::process (const nodalis::ProcessDataDyn& block) noexcept
 {
+    takeReleasedValues();
     block.forEachChunk (preparedBlockSize, [this] (const nodalis::ProcessDataDyn& chunk) { node.process (chunk); });
 }
 
@@ -159,6 +211,8 @@ void HostedNetwork::handleVexaEvent (VexaEvent event) noexcept
 
 void HostedNetwork::reset() noexcept
 {
+    takeReleasedValues();
+
     if (preparedBlockSize > 0)
         node.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/threads/ChangeStamp.h"
 #include "data/ExternalDataHolder.h"
 #include "nodes/runtime/DllBoundaryTempoSyncer.h"
 #include "nodes/runtime/OpaqueNode.h"
@@ -32,7 +33,9 @@ public:
     void* getObject() const noexcept { return node.getObjectPtr(); }
     plyx::Types::PolyHandler& getPolyHandler() noexcept { return polyHandler; }
 
-    /** Any thread. A value is held to the parameter's range; an index out of range is ignored, and reads as 0. */
+    /** Any thread. A value is held to the parameter's range; an index out of range is ignored, and reads as 0. One that is
+        set inside the scope of a change (ChangeStamp) reads at once, but reaches the node only with the first block, or
+        preparation, after the change's release, so that it is heard from the sample where the change is. */
     void setParameter (int index, float value);
     float getParameter (int index) const noexcept;
 
@@ -61,6 +64,16 @@ public:
 private:
     class DataWithListener;
 
+    /** A value that waits for its change's release. */
+    struct HeldValue
+    {
+        std::atomic<float> value { 0.0f };
+        std::atomic<std::uint64_t> change { 0 }; // 0 for none
+    };
+
+    /** Hands the node the values whose change has been released. Any thread that may process. */
+    void takeReleasedValues() noexcept;
+
     HostedNetwork (MainController&, nodalis::dll::FactoryBase&, bool polyphonic);
 
     MainController& controller;
@@ -71,6 +84,9 @@ private:
     nodalis::OpaqueNode node;
 
     std::vector<std::atomic<float>> lastValues;
+    std::vector<HeldValue> heldValues;
+    std::atomic<const ChangeStamp*> heldBy { nullptr };
+    std::atomic<bool> holdsValues { false };
     std::vector<std::unique_ptr<DataWithListener>> dataListeners;
     std::atomic<int> preparedBlockSize { 0 };
     nodalis::Error error;

@@ -1,0 +1,157 @@
+#include "frontend/StateRestorer.h"
+
+#include "base/threads/SpinLock.h"
+
+namespace vexa
+{
+StateRestorer::StateRestorer() : WorkerThread ("State Restore") {}
+
+StateRestorer::~StateRestorer() { stop(); }
+
+void StateRestorer::start (Apply function, std::function<void()> afterwards)
+{
+    jassert (! isThreadRunning());
+    apply = std::move (function);
+    afterApply = std::move (afterwards);
+    WorkerThread::start (6);
+}
+
+void StateRestorer::stop() { WorkerThread::stop(); }
+
+void StateRestorer::post (const juce::ValueTree& state, const juce::MemoryBlock& bytes)
+{
+    {
+        const std::scoped_lock guard (lock);
+        const auto previous = posted.load (std::memory_order_relaxed), stamped = stamp.getLastStamped();
+
+        // Of those that wait to be stamped, the last wins. The one before this may be being stamped now.
+        std::erase_if (waiting, [&] (const Posted& earlier) { return earlier.change > stamped && earlier.change < previous; });
+        waiting.push_back ({ previous + 1, state, bytes });
+        posted.store (previous + 1, std::memory_order_release);
+    }
+
+    wake();
+}
+
+std::optional<juce::MemoryBlock> StateRestorer::getPendingState() const
+{
+    const std::scoped_lock guard (lock);
+
+    if (! isPending() || waiting.empty())
+        return {};
+
+    return waiting.back().bytes;
+}
+
+void StateRestorer::run()
+{
+    while (! threadShouldExit())
+    {
+        // The one that is stamped, or, while none waits to be heard, the last that the host asked for: what it does is
+        // held back until the audio thread stamps it and has it heard.
+        auto change = stamp.getLastStamped();
+
+        if (change == stamp.getLastReleased())
+            change = posted.load (std::memory_order_acquire);
+
+        if (change <= applied.load (std::memory_order_relaxed))
+        {
+            waitForWork (1000);
+            continue;
+        }
+
+        juce::ValueTree state;
+        {
+            const std::scoped_lock guard (lock);
+
+            // The one that was stamped, or, where a later one took its place as it was stamped, that one.
+            for (const auto& entry : waiting)
+                if (entry.change >= change && ! state.isValid())
+                    std::tie (change, state) = std::tie (entry.change, entry.state);
+        }
+
+        if (state.isValid())
+        {
+            const ChangeStamp::Scope scope (stamp, change);
+            apply (state);
+        }
+
+        stamp.markCarriedOut (change);
+
+        {
+            // The bytes are kept until now, for a host that asks for the state meanwhile.
+            const std::scoped_lock guard (lock);
+            std::erase_if (waiting, [&] (const Posted& entry) { return entry.change <= change; });
+            applied.store (change, std::memory_order_release);
+        }
+
+        if (! isPending())
+            afterApply();
+    }
+}
+
+void StateRestorer::prepare (double sampleRate)
+{
+    finishNow();
+    handOverDelay = juce::roundToInt (handOverSeconds * sampleRate);
+    position = 0;
+    hasPlayed = false;
+    stamp.setPosition (0);
+}
+
+void StateRestorer::finishNow()
+{
+    const auto newest = posted.load (std::memory_order_acquire);
+
+    if (stamp.getLastReleased() == stamp.getLastStamped() && newest > stamp.getLastStamped())
+        stamp.stamp (newest);
+
+    const auto change = stamp.getLastStamped();
+
+    if (change == stamp.getLastReleased())
+        return;
+
+    wake();
+
+    for (SpinWait wait; applied.load (std::memory_order_acquire) < change && isThreadRunning();)
+        wait.pause();
+
+    stamp.release (change);
+}
+
+void StateRestorer::beginBlock() noexcept
+{
+    stamp.setPosition (position);
+
+    // The next restore is stamped once the one before is heard.
+    if (const auto newest = posted.load (std::memory_order_acquire);
+        stamp.getLastReleased() == stamp.getLastStamped() && newest > stamp.getLastStamped())
+    {
+        stamp.stamp (newest);
+        dueAt = hasPlayed ? position + handOverDelay : position;
+        wake();
+    }
+
+    const auto change = stamp.getLastStamped();
+
+    if (change == stamp.getLastReleased() || position < dueAt)
+        return;
+
+    if (applied.load (std::memory_order_acquire) < change)
+    {
+        numWaits.fetch_add (1, std::memory_order_relaxed);
+
+        for (SpinWait wait; applied.load (std::memory_order_acquire) < change && isThreadRunning();)
+            wait.pause();
+    }
+
+    stamp.release (change);
+}
+
+void StateRestorer::endBlock (int numSamples) noexcept
+{
+    position += numSamples;
+
+    hasPlayed = hasPlayed || numSamples > 0;
+}
+} // namespace vexa

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "base/threads/ChangeStamp.h"
+#include "base/threads/WorkerThread.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace vexa
+{
+/** Carries out the host's restores of the saved state on a thread of its own, so that the host's call only reads the
+    bytes, and counts each in samples, as a change of space is counted, so that a render sounds the same every time.
+
+    The first block that begins after the host's call stamps the restore, and the whole restored state is heard from the
+    first block that begins handOverSeconds after that block's start: the knobs' values from that block, a new space
+    handed over there by the reverb, which counts its request from the stamp. Where nothing has played since the plug-in
+    was prepared, the restore is in force from the first sample. The thread has that long to do the work; only where it
+    has not (offline, faster than real time, or a machine far over its load) does the audio thread wait for it there.
+
+    Restores that come while one is stamped and not yet heard wait for it; of those, the last wins, and it is stamped at
+    the block where the one before is heard. None is lost that comes after the one before was heard.
+*/
+class StateRestorer final : private WorkerThread
+{
+public:
+    /** Carries out one restore, on the restorer's thread, inside the scope of its change. */
+    using Apply = std::function<void (const juce::ValueTree&)>;
+
+    static constexpr double handOverSeconds = 0.1;
+
+    StateRestorer();
+    ~StateRestorer() override;
+
+    /** The second function is called once a restore is no longer pending, outside its scope. */
+    void start (Apply, std::function<void()> afterwards);
+    void stop();
+
+    /** The host's call, on any thread: keeps the tree for the thread, and the bytes for a host that asks for the state
+        before the restore is carried out. */
+    void post (const juce::ValueTree&, const juce::MemoryBlock& bytes);
+
+    /** Any thread: whether a restore that the host asked for has yet to be carried out. */
+    bool isPending() const noexcept { return applied.load (std::memory_order_acquire) < posted.load (std::memory_order_acquire); }
+
+    /** The bytes of the last restore asked for, while it is pending. */
+    std::optional<juce::MemoryBlock> getPendingState() const;
+
+    /** While nothing plays: waits for what the host asked for to be carried out, and has it in force from the next sample. */
+    void finishNow();
+
+    /** While nothing plays: the rate that gives the hand-over's length in samples. Nothing has played after it. */
+    void prepare (double sampleRate);
+
+    /** Audio thread, before a block of that many samples and after it: stamps, and hands over where due. */
+    void beginBlock() noexcept;
+    void endBlock (int numSamples) noexcept;
+
+    const ChangeStamp& getStamp() const noexcept { return stamp; }
+
+    /** The times that the audio thread has had to wait for the restorer's thread. */
+    int getNumWaits() const noexcept { return numWaits.load (std::memory_order_relaxed); }
+
+private:
+    void run() override;
+
+    /** What the host asked for, numbered as the changes are. */
+    struct Posted
+    {
+        std::uint64_t change;
+        juce::ValueTree state;
+        juce::MemoryBlock bytes;
+    };
+
+    ChangeStamp stamp;
+    Apply apply;
+    std::function<void()> afterApply;
+
+    mutable std::mutex lock; // for the list
+    std::vector<Posted> waiting;
+    std::atomic<std::uint64_t> posted { 0 }, applied { 0 };
+
+    // The audio thread's own, or that of a thread that plays while it does not.
+    std::int64_t position = 0, dueAt = 0, handOverDelay = 4410;
+    bool hasPlayed = false;
+    std::atomic<int> numWaits { 0 };
+};
+} // namespace vexa
