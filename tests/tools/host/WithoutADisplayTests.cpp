@@ -63,7 +63,9 @@ TEST (WithoutADisplay, TheBinariesConnectToNoDisplayServer)
 
     // Where the system lets it, in a network and a /tmp/.X11-unix of its own, so that no server could answer at ":0":
     // not by its socket in the abstract namespace, its socket file or TCP. Either way every connect is in the trace.
+    // LeakSanitizer, in a sanitized build, can't run under a tracer; what the host does here, other tests do untraced.
     const juce::String script = R"(
+        export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
         if unshare --net --mount mount -t tmpfs none /tmp 2>/dev/null; then
             set -- unshare --net --mount sh -c '[ ! -d /tmp/.X11-unix ] || mount -t tmpfs none /tmp/.X11-unix || exit 99
                                                 exec "$@"' sh "$@"
