@@ -244,7 +244,7 @@ std::vector<PlannedChange> planChanges (const std::vector<Options::ImpulseChange
 class PipeReader
 {
 public:
-    explicit PipeReader (const juce::File& output)
+    explicit PipeReader ([[maybe_unused]] const juce::File& output)
     {
 #if ! JUCE_WINDOWS
         const auto path = output.getFullPathName();
