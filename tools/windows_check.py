@@ -4,11 +4,12 @@ impulse response, saved states that cross between the systems, the same message 
 and transposed as much as on Linux, where another engine stretches.
 
 Run on a screen of its own, after `tools/build release halvane-host halvane-stretch` and `tools/build windows`:
-./test windows.
+./test windows. It builds the Windows binaries once more, to see that a build with nothing changed builds nothing.
 """
 
 import math
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -91,6 +92,19 @@ class Hosts:
     def run(self, command, environment):
         outcome = subprocess.run(command, cwd=self.folder, env=environment, capture_output=True, text=True, timeout=600)
         return outcome.returncode, (outcome.stdout + outcome.stderr).replace("\r\n", "\n")
+
+
+def check_rebuild():
+    """A second build with nothing changed builds nothing: each build of the Windows binaries makes their libraries
+    again as far as they are missing, and what it leaves as it was must keep its time, or every object that includes it
+    is compiled again."""
+    build = subprocess.run([str(project / "tools/build"), "windows"], cwd=project, capture_output=True, text=True)
+    steps = [line for line in (build.stdout + build.stderr).splitlines() if re.match(r"\[[1-9]\d*/\d+\] ", line)]
+    check(build.returncode == 0 and not steps,
+          f"a second tools/build windows, with nothing changed, built nothing ({len(steps)} steps)")
+
+    for line in (steps[:10] if build.returncode == 0 else (build.stdout + build.stderr).splitlines()[-20:]):
+        print("      " + line)
 
 
 def check_sound(hosts):
@@ -457,6 +471,8 @@ def main():
     for binary in (linux_host, windows_host, linux_stretch, windows_stretch):
         if not binary.exists():
             sys.exit(f"{binary} has not been built: run ./test windows")
+
+    check_rebuild()
 
     with tempfile.TemporaryDirectory() as scratch:
         hosts = Hosts(Path(scratch))
