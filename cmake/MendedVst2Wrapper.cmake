@@ -54,4 +54,12 @@ vexa_mend_juce_module(juce_audio_plugin_client FILE VST/juce_VST_Wrapper.cpp TAR
         setWhileOff (blockSize, (int32) args.value);
         return 0;
     }]=]
+
+# MinGW's compilers have __cdecl built in, and warn at each build that the wrapper defines it again, as nothing.
+[=[#if ! JUCE_MSVC
+ #define __cdecl
+#endif]=]
+[=[#if ! JUCE_MSVC && ! defined (__cdecl)
+ #define __cdecl
+#endif]=]
 )

@@ -39,6 +39,12 @@ foreach(format IN LISTS plugin_formats)
     endif()
 endforeach()
 
+# The free VST2 header marks with #warning the names whose origin it has yet to document, notes to its own authors that
+# would be printed by each build of the wrapper (on Linux, -w above keeps them back with the rest).
+if(TARGET halvane_VST AND NOT LINUX)
+    target_compile_options(halvane_VST PRIVATE -Wno-cpp)
+endif()
+
 if(LINUX)
     set(vst3_binary_dir "${JUCE_TARGET_ARCHITECTURE}-linux")
 elseif(WIN32)
