@@ -171,9 +171,16 @@ TEST_F (Plugin, ARestoredStateIsHeardWholeFromTheBlockOfTheHandOver)
     kept.render (before);
     runOnThreads (1, [&] (int) { target.restore (state); });
 
-    // Whether or not the restorer's thread has carried it out yet, the host saves the state that it restored.
+    // Whether or not the restorer's thread has carried it out yet, the host reads the parameters, their texts and the
+    // state that it restored.
     EXPECT_TRUE (readValueTree (target.save()).isEquivalentTo (readValueTree (state)));
     EXPECT_EQ (target.heard, "");
+
+    for (int index = 0; index < target.plugin.getParameters().size(); ++index)
+    {
+        EXPECT_EQ (target.parameter (index).getValue(), source.parameter (index).getValue()) << index;
+        EXPECT_EQ (target.parameter (index).getCurrentValueAsText(), source.parameter (index).getCurrentValueAsText()) << index;
+    }
 
     const auto heard = target.render (longer), old = kept.render (longer), expected = source.render (longer);
     EXPECT_EQ (target.getImpulse().toBase64String(), source.getImpulse().toBase64String());

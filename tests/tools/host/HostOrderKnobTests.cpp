@@ -1,0 +1,244 @@
+// Restores of whole states, knobs and space, while the binaries play: each is heard from the same sample in every order
+// in which workstations set a plug-in up and restore it, offline and in real time.
+
+#include "base/files/Decoding.h"
+#include "host/Render.h"
+#include "support/MessageLoop.h"
+#include "support/Signals.h"
+#include "support/TemporaryFolder.h"
+#include "tools/host/RenderInOrder.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace host
+{
+namespace
+{
+using Buffer = juce::AudioBuffer<float>;
+using Values = std::vector<std::pair<const char*, double>>;
+
+constexpr int blockSize = 256;
+
+/** The plug-in's own state with the given controls at other values. */
+juce::MemoryBlock makeState (HostedPlugin& plugin, const Values& values)
+{
+    const auto tree = vexa::readValueTree (plugin.getState());
+    auto controls = tree.getChildWithName ("InterfaceData").getChild (0);
+
+    for (const auto& [id, value] : values)
+        controls.getChildWithProperty ("id", id).setProperty ("value", value, nullptr);
+
+    return vexa::writeValueTree (tree);
+}
+
+struct Restore
+{
+    int at; // a block's first sample
+    Values values;
+};
+
+/** From another thread: runs the call on the message thread, which the caller pumps, and waits for it. */
+void onMessageThread (const std::function<void()>& call)
+{
+    juce::WaitableEvent done;
+    juce::MessageManager::callAsync (
+        [&]
+        {
+            call();
+            done.signal();
+        });
+    done.wait();
+}
+
+/** What the binary, loaded in this process, makes of the clip from one state on, restored to the others at their
+    blocks, set up and restored as the order has it. */
+Buffer renderWithRestores (Format format, const Clip& clip, Options::Order order, bool realtime, const Values& first,
+                           const std::vector<Restore>& restores)
+{
+    const auto plugin = HostedPlugin::load (format);
+    const auto offline = ! realtime;
+    const auto initial = makeState (*plugin, first);
+    std::vector<juce::MemoryBlock> states;
+
+    for (const auto& restore : restores)
+        states.push_back (makeState (*plugin, restore.values));
+
+    switch (order)
+    {
+        case Options::Order::settled:
+            plugin->setState (initial);
+            prepareSettled (*plugin, clip.sampleRate, blockSize, offline);
+            break;
+
+        case Options::Order::rateLate:
+            plugin->prepare (44100.0, 8192, offline);
+            plugin->setState (initial);
+            plugin->setRateWhileOn (clip.sampleRate, blockSize);
+            break;
+
+        case Options::Order::restoreLate:
+        case Options::Order::audioThread:
+            plugin->prepare (clip.sampleRate, blockSize, offline);
+            plugin->setState (initial);
+            break;
+    }
+
+    auto output = clip.samples;
+
+    const auto renderBlocks = [&] (const std::function<void (const juce::MemoryBlock&)>& restore)
+    {
+        for (int start = 0, next = 0; start < output.getNumSamples(); start += blockSize)
+        {
+            for (; next < (int) restores.size() && restores[(size_t) next].at == start; ++next)
+                restore (states[(size_t) next]);
+
+            Buffer block (output.getArrayOfWritePointers(), 2, start, std::min (blockSize, output.getNumSamples() - start));
+            plugin->process (block);
+        }
+    };
+
+    if (order != Options::Order::audioThread)
+    {
+        renderBlocks ([&] (const juce::MemoryBlock& state) { plugin->setState (state); });
+        return output;
+    }
+
+    // The message thread restores while the audio thread waits for it, and handles its messages meanwhile.
+    std::atomic<bool> isDone { false };
+    std::thread audio (
+        [&]
+        {
+            renderBlocks ([&] (const juce::MemoryBlock& state) { onMessageThread ([&] { plugin->setState (state); }); });
+            isDone = true;
+        });
+
+    EXPECT_TRUE (vexa::test::pumpUntil ([&] { return isDone.load(); }, 600000));
+    audio.join();
+    return output;
+}
+
+class HostOrderKnobs : public testing::TestWithParam<Format>
+{
+protected:
+    const vexa::test::TemporaryHome home;
+};
+
+const std::pair<Options::Order, const char*> orders[] { { Options::Order::settled, "settled" },
+                                                        { Options::Order::rateLate, "rate-late" },
+                                                        { Options::Order::restoreLate, "restore-late" },
+                                                        { Options::Order::audioThread, "audio-thread" } };
+} // namespace
+
+TEST_P (HostOrderKnobs, FiveRendersWithRestoresOfKnobsAndSpacesWhileItPlaysAreTheSameInEveryOrder)
+{
+    // A preset with another space and other knobs, one that keeps the space and moves the knobs again, and one that goes
+    // back; the last comes in the very block where the one before is heard.
+    const auto clip = makeBursts (48000.0);
+    const Values first { { "ComboBox1", 11 }, { "WetInKnob", 0.9 }, { "LPDryKnob", 0.8 } };
+    const std::vector<Restore> restores { { 40 * blockSize, { { "ComboBox1", 3 }, { "WetOutKnob", 0.5 }, { "HPDryKnob", 0.3 } } },
+                                          { 70 * blockSize, { { "ComboBox1", 3 }, { "DryOutKnob", 0.4 }, { "LPWetKnob", 0.6 } } },
+                                          { 70 * blockSize + 19 * blockSize, first } };
+
+    const auto expected = renderWithRestores (GetParam(), clip, Options::Order::settled, false, first, restores);
+    ASSERT_GT (vexa::test::getLargestDifference (expected, renderWithRestores (GetParam(), clip, Options::Order::settled, false, first, {})),
+               0.01f)
+        << "the restores are not heard";
+
+    for (const auto& [order, name] : orders)
+        for (const auto realtime : { false, true })
+            for (int turn = 0; turn < 5; ++turn)
+            {
+                SCOPED_TRACE (juce::String (name) + (realtime ? " live, turn " : " offline, turn ") + juce::String (turn));
+                EXPECT_EQ (vexa::test::getLargestDifference (renderWithRestores (GetParam(), clip, order, realtime, first, restores), expected),
+                           0.0f);
+            }
+}
+
+TEST_P (HostOrderKnobs, TheKnobsOfARestoredStateAreHeardFromTheSameSampleInEveryOrder)
+{
+    // The dry path alone, whose knobs alone the restore changes: until the first block that begins 0.1 s after the first
+    // block after the restore, it is the state before, and from that block's first sample on the restored one.
+    constexpr int restoreAt = 28 * blockSize, heardAt = restoreAt + (4800 + blockSize - 1) / blockSize * blockSize;
+    const auto clip = makeBursts (48000.0);
+    const Values first { { "WetOutKnob", 0.0 } };
+    const std::vector<Restore> restores { { restoreAt, { { "WetOutKnob", 0.0 }, { "DryOutKnob", 0.3 }, { "LPDryKnob", 0.2 } } } };
+    auto before = renderWithRestores (GetParam(), clip, Options::Order::settled, false, first, {});
+
+    for (const auto& [order, name] : orders)
+        for (const auto realtime : { false, true })
+        {
+            SCOPED_TRACE (juce::String (name) + (realtime ? " live" : " offline"));
+            auto heard = renderWithRestores (GetParam(), clip, order, realtime, first, restores);
+            EXPECT_EQ (vexa::test::getLargestDifference (Buffer (heard.getArrayOfWritePointers(), 2, 0, heardAt),
+                                                         Buffer (before.getArrayOfWritePointers(), 2, 0, heardAt)),
+                       0.0f);
+            EXPECT_NE (heard.getSample (0, heardAt), before.getSample (0, heardAt));
+        }
+}
+
+TEST_P (HostOrderKnobs, AHostReadsTheRestoredStateRightAfterTheCallAndARefusedOneChangesNothing)
+{
+    // What the parameters are once the restore is in force, from an instance that was restored before it was prepared.
+    const Values values { { "ComboBox1", 5 }, { "WetInKnob", 0.25 }, { "LPWetKnob", 0.125 }, { "DryOutKnob", 0.5 } };
+    const auto reference = HostedPlugin::load (GetParam());
+    const auto state = makeState (*reference, values);
+    reference->setState (state);
+    prepareSettled (*reference, 48000.0, blockSize);
+
+    const auto plugin = HostedPlugin::load (GetParam());
+    plugin->prepare (48000.0, blockSize, false);
+    Buffer block (2, blockSize);
+    const auto noise = vexa::test::makeNoise (2, blockSize, 4, 0.3f);
+
+    const auto play = [&] (int numBlocks)
+    {
+        for (int i = 0; i < numBlocks; ++i)
+        {
+            block.makeCopyOf (noise);
+            plugin->process (block);
+        }
+    };
+
+    const auto readParameters = [] (HostedPlugin& instance)
+    {
+        std::vector<float> read;
+
+        for (int i = 0; i < instance.getParameterNames().size(); ++i)
+            read.push_back (instance.getParameter (i));
+
+        return read;
+    };
+
+    const auto getControls = [] (const juce::MemoryBlock& saved) { return vexa::readValueTree (saved).getChildWithName ("InterfaceData"); };
+    play (8);
+    const auto before = readParameters (*plugin);
+    ASSERT_NE (before, readParameters (*reference));
+
+    // While it plays, before the next block, and before the restore is heard.
+    plugin->setState (state);
+    EXPECT_EQ (readParameters (*plugin), readParameters (*reference));
+    EXPECT_TRUE (getControls (plugin->getState()).isEquivalentTo (getControls (state)));
+    play (2);
+    EXPECT_EQ (readParameters (*plugin), readParameters (*reference));
+    EXPECT_TRUE (getControls (plugin->getState()).isEquivalentTo (getControls (state)));
+
+    // A state cut short, or of no plug-in, is refused in the call and changes nothing, before or after the next blocks.
+    const auto saved = plugin->getState();
+    const auto restored = readParameters (*plugin);
+
+    for (const auto& refused : { juce::MemoryBlock (state.getData(), state.getSize() / 2), juce::MemoryBlock (noise.getReadPointer (0), 400) })
+    {
+        plugin->setState (refused);
+        EXPECT_EQ (readParameters (*plugin), restored);
+        EXPECT_EQ (plugin->getState(), saved);
+        play (40);
+        EXPECT_EQ (readParameters (*plugin), restored);
+        EXPECT_TRUE (getControls (plugin->getState()).isEquivalentTo (getControls (state)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (BothFormats, HostOrderKnobs, testing::Values (Format::vst3, Format::vst2),
+                          [] (const auto& info) { return info.param == Format::vst3 ? "vst3" : "vst2"; });
+} // namespace host
