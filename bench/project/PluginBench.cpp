@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <thread>
 
 namespace vexa::test
 {
@@ -211,7 +212,90 @@ void restoreChangingAgainstKeepingTheSpace (benchmark::State& state)
     state.counters["changing_to_first_use"] = state.counters["changing_ms"] / state.counters["first_use_ms"];
 }
 
+/** The host's restore call while the audio plays on a thread of its own at a host's pace, in blocks of 128 samples,
+    against the whole restore done at once: what the restorer's thread does for it, reading the bytes and restoring the
+    state, which the call did itself before. Restores that change the space and restores that keep it, 0.2 s apart, so
+    that each is heard before the next. */
+void restoreCallAgainstWholeRestore (benchmark::State& state)
+{
+    const Surroundings surroundings;
+    const auto plugin = createPrepared();
+    std::atomic<bool> isPlaying { true };
+
+    std::thread audio (
+        [&]
+        {
+            const auto input = makeNoise (2, blockSize, 1, 0.5f);
+            auto block = input;
+            juce::MidiBuffer midi;
+            const auto start = std::chrono::steady_clock::now();
+
+            for (std::int64_t played = 0; isPlaying; played += blockSize)
+            {
+                block.makeCopyOf (input, true);
+                plugin->processBlock (block, midi);
+                std::this_thread::sleep_until (start + std::chrono::microseconds ((played + blockSize) * 1000000 / 44100));
+            }
+        });
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+
+    const auto withSpace = [&] (int item)
+    {
+        const auto tree = readValueTree (saved);
+        tree.getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "ComboBox1").setProperty ("value", item, nullptr);
+        return writeValueTree (tree);
+    };
+
+    const std::array spaces { withSpace (2), withSpace (5) };
+    auto& restorer = plugin->getStateRestorer();
+
+    // The call, and the work that the restorer's thread did for it.
+    const auto restore = [&] (const juce::MemoryBlock& restored)
+    {
+        const auto call = measureSeconds ([&] { plugin->setStateInformation (restored.getData(), (int) restored.getSize()); });
+
+        while (restorer.isPending())
+            juce::Thread::sleep (1);
+
+        juce::Thread::sleep (200);
+        return std::pair { call, restorer.getLastWorkSeconds() };
+    };
+
+    for (const auto& space : spaces)
+        restore (space);
+
+    double changeCall = 0.0, changeWork = 0.0, keepCall = 0.0, keepWork = 0.0;
+    auto count = 0;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 10; ++i, ++count)
+        {
+            const auto [call, work] = restore (spaces[(size_t) i % 2]);
+            const auto [keptCall, keptWork] = restore (spaces[(size_t) i % 2]);
+            changeCall += call;
+            changeWork += work;
+            keepCall += keptCall;
+            keepWork += keptWork;
+        }
+    }
+
+    isPlaying = false;
+    audio.join();
+
+    state.counters["change_call_ms"] = 1000.0 * changeCall / count;
+    state.counters["change_whole_ms"] = 1000.0 * changeWork / count;
+    state.counters["change_ratio"] = changeCall / changeWork;
+    state.counters["keep_call_ms"] = 1000.0 * keepCall / count;
+    state.counters["keep_whole_ms"] = 1000.0 * keepWork / count;
+    state.counters["keep_ratio"] = keepCall / keepWork;
+    state.counters["audio_waits"] = restorer.getNumWaits();
+}
+
 BENCHMARK (wholePluginAgainstItsConvolver)->Iterations (5);
+BENCHMARK (restoreCallAgainstWholeRestore)->Iterations (2);
 BENCHMARK (restoreChangingAgainstKeepingTheSpace)->Iterations (3);
 BENCHMARK (startingAgainstDecodingAllResponses)->Iterations (3);
 BENCHMARK (memoryOfAFurtherInstance)->Iterations (1);

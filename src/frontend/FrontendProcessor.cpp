@@ -79,7 +79,7 @@ FrontendProcessor::FrontendProcessor (const Product& product)
         controller.sendOverlayMessage (OverlayMessageBroadcaster::CriticalCustomErrorMessage, error);
     }
 
-    restorer.start ([this] (const juce::ValueTree& state) { applyRestoredState (state); }, [this] { takeValuesSetDuringRestore(); });
+    restorer.start ([this] (const juce::MemoryBlock& state) { applyRestoredState (state); }, [this] { takeValuesSetDuringRestore(); });
 }
 
 FrontendProcessor::~FrontendProcessor()
@@ -158,11 +158,24 @@ void FrontendProcessor::addHostParameters()
     }
     else if (const auto* script = dynamic_cast<ProcessorWithScriptingContent*> (findInterfaceScriptProcessor (controller)))
     {
-        for (int index = 0; const auto& component : script->getScriptingContent()->getComponents())
+        const auto& components = script->getScriptingContent()->getComponents();
+        const auto isParameter = [] (const auto& component)
+        { return component->isAutomatable() && component->getScriptObjectProperty (ScriptComponent::isPluginParameter); };
+
+        restoredValues = std::make_unique<RestoredValues> ((size_t) std::ranges::count_if (components, isParameter));
+        interfaceId = script->asProcessor().getId().toStdString();
+
+        for (int index = 0; const auto& component : components)
         {
-            if (component->isAutomatable() && component->getScriptObjectProperty (ScriptComponent::isPluginParameter))
-                addParameter (new ScriptedControlAudioParameter (ScriptedControlAudioParameter::describe (*component),
-                                                                 script->asProcessor(), index, &restorer));
+            if (isParameter (component))
+            {
+                auto* parameter = new ScriptedControlAudioParameter (ScriptedControlAudioParameter::describe (*component),
+                                                                     script->asProcessor(), index, &restorer, restoredValues.get(),
+                                                                     scriptedParameters.size());
+                addParameter (parameter);
+                scriptedParameters.push_back (parameter);
+                parameterControlIds.push_back (component->getName().toString().toStdString());
+            }
 
             ++index;
         }

@@ -8,6 +8,9 @@
 
 namespace vexa
 {
+class ScriptedControlAudioParameter;
+struct RestoredValues;
+
 /** The plug-in: a product's data brought to life in the runtime.
 
     Whatever goes wrong while it is made is shown in the window's overlay; the host always gets an instance.
@@ -44,12 +47,17 @@ private:
     void addHostParameters();
     juce::ValueTree exportState();
     void restoreState (const juce::ValueTree&);
-    void applyRestoredState (const juce::ValueTree&);
+    void applyRestoredState (const juce::MemoryBlock&);
     void takeValuesSetDuringRestore();
 
     const double tailLengthSeconds;
     FrontendPrompts prompts;
-    std::mutex stateLock, readerLock;
+    std::mutex stateLock;
     ValueTreeReader stateReader;
+    std::vector<ScriptedControlAudioParameter*> scriptedParameters; // the host's, which own them
+    std::vector<std::string> parameterControlIds;                  // of each of them, in the same order
+    std::string interfaceId;
+    std::unique_ptr<RestoredValues> restoredValues;
+
 };
 } // namespace vexa

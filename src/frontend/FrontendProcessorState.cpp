@@ -1,4 +1,5 @@
 #include "base/files/Decoding.h"
+#include "base/files/ValueTreeReader.h"
 #include "core/controller/files/ProjectHandler.h"
 #include "core/controller/settings/AudioProcessorDriver.h"
 #include "core/processors/ProcessorIterator.h"
@@ -21,6 +22,77 @@ const juce::Identifier root ("ControlData"), interfaceData ("InterfaceData"), ex
 }
 
 constexpr double followHostTempo = -1.0, maxTempo = 1000.0;
+
+/** What the host's call learns of a state from its bytes alone: whether it is a saved state, and the values that it
+    gives the controls of the host parameters, by their ids, as far as it holds them. */
+class SavedControls final : public ValueTreeReader::Visitor
+{
+public:
+    SavedControls (std::string_view interfaceProcessor, const std::vector<std::string>& ids)
+        : interfaceId (interfaceProcessor), controlIds (ids)
+    {
+        values.fill (std::numeric_limits<float>::quiet_NaN());
+    }
+
+    bool isSavedState() const noexcept { return isState && hasControls; }
+
+    /** NaN where the state holds no value for the control. */
+    float getValue (size_t slot) const noexcept { return slot < values.size() ? values[slot] : std::numeric_limits<float>::quiet_NaN(); }
+
+private:
+    void beginTree (std::string_view type, int depth) override
+    {
+        current = depth;
+        slot.reset();
+
+        if (depth == 0)
+            isState = type == "ControlData";
+        else if (depth == 1)
+            hasControls = hasControls || (inControls = type == "InterfaceData");
+        else if (depth == 2)
+            isInterface = false;
+    }
+
+    void property (std::string_view name, const ValueTreeReader::Scanned& value) override
+    {
+        if (! inControls)
+            return;
+
+        if (current == 2 && name == "Processor")
+            isInterface = value.isText && value.text == interfaceId;
+        else if (current == 3 && isInterface && name == "id" && value.isText)
+            slot = findSlot (value.text);
+        else if (current == 3 && slot && name == "value")
+            values[*slot] = value.isNumber ? (float) value.number
+                          : value.isText   ? juce::String::fromUTF8 (value.text.data(), (int) value.text.size()).getFloatValue()
+                                           : std::numeric_limits<float>::quiet_NaN();
+    }
+
+    void endTree (std::string_view, int depth) override
+    {
+        current = depth - 1;
+        slot.reset();
+
+        if (depth == 1)
+            inControls = false;
+    }
+
+    std::optional<size_t> findSlot (std::string_view id) const noexcept
+    {
+        for (size_t i = 0; i < std::min (controlIds.size(), values.size()); ++i)
+            if (controlIds[i] == id)
+                return i;
+
+        return {};
+    }
+
+    const std::string_view interfaceId;
+    const std::vector<std::string>& controlIds;
+    std::array<float, 64> values;
+    std::optional<size_t> slot;
+    int current = -1;
+    bool isState = false, hasControls = false, inControls = false, isInterface = false;
+};
 
 /** The preset that a stored state says was loaded. A later save without a name writes to it, and one with a name
     beside it, so a state from elsewhere may only name a preset file in the user presets or the expansions.
@@ -45,9 +117,9 @@ void FrontendProcessor::getStateInformation (juce::MemoryBlock& destination)
     {
         std::vector<ScriptedControlAudioParameter*> setSince;
 
-        for (auto* parameter : getParameters())
-            if (auto* scripted = dynamic_cast<ScriptedControlAudioParameter*> (parameter); scripted && scripted->wasSetWhileRestoring())
-                setSince.push_back (scripted);
+        for (auto* parameter : scriptedParameters)
+            if (parameter->wasSetWhileRestoring())
+                setSince.push_back (parameter);
 
         if (setSince.empty())
         {
@@ -74,31 +146,35 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    // A host holds its audio while this runs, so it only reads and checks the bytes, and tells the host parameters their
-    // new values: the restorer's thread does the rest, and a fixed number of samples on the state is heard. The reader
-    // keeps the names of the states it has read, and two of the host's threads may restore at once, so it reads under a
-    // lock of its own, which the restorer's thread never takes.
-    juce::ValueTree state;
-    {
-        const std::scoped_lock guard (readerLock);
-        state = stateReader.read (data, (size_t) sizeInBytes);
-    }
+    // A host holds its audio while this runs, so it only checks the bytes, building nothing, and tells the host
+    // parameters their new values: the restorer's thread reads and restores the state, and a fixed number of samples on
+    // it is heard. A state that the reader would not read is refused here, with nothing changed.
+    SavedControls saved (interfaceId, parameterControlIds);
 
-    if (! state.hasType (keys::root) || ! state.getChildWithName (keys::interfaceData).isValid())
+    if (! ValueTreeReader().scan (data, (size_t) sizeInBytes, saved) || ! saved.isSavedState())
         return;
 
-    const auto controls = state.getChildWithName (keys::interfaceData);
+    if (restoredValues != nullptr)
+    {
+        for (size_t slot = 0; slot < restoredValues->saved.size(); ++slot)
+        {
+            restoredValues->saved[slot] = saved.getValue (slot);
+            restoredValues->wasSet[slot] = false;
+        }
+    }
 
-    for (auto* parameter : getParameters())
-        if (auto* scripted = dynamic_cast<ScriptedControlAudioParameter*> (parameter))
-            scripted->showRestoredValue (controls);
-
-    restorer.post (state, juce::MemoryBlock (data, (size_t) sizeInBytes));
+    restorer.post (data, (size_t) sizeInBytes);
 }
 
-void FrontendProcessor::applyRestoredState (const juce::ValueTree& state)
+void FrontendProcessor::applyRestoredState (const juce::MemoryBlock& bytes)
 {
+    // The reader keeps the names of the states it has read, so that one of a shape read before asks no global pool.
     const std::scoped_lock guard (stateLock);
+    const auto state = stateReader.read (bytes);
+
+    if (! state.isValid())
+        return;
+
     restoreState (state);
 
     // As a workstation's preset change or undo does this while it plays, the effects play on: what the state changes in
@@ -111,9 +187,8 @@ void FrontendProcessor::applyRestoredState (const juce::ValueTree& state)
 
 void FrontendProcessor::takeValuesSetDuringRestore()
 {
-    for (auto* parameter : getParameters())
-        if (auto* scripted = dynamic_cast<ScriptedControlAudioParameter*> (parameter))
-            scripted->takeValueSetDuringRestore();
+    for (auto* parameter : scriptedParameters)
+        parameter->takeValueSetDuringRestore();
 }
 
 juce::ValueTree FrontendProcessor::exportState()

@@ -76,7 +76,8 @@ Control ScriptedControlAudioParameter::describe (const ScriptComponent& componen
 }
 
 ScriptedControlAudioParameter::ScriptedControlAudioParameter (const Control& source, Processor& scriptProcessor, int attributeIndex,
-                                                              const StateRestorer* stateRestorer)
+                                                              const StateRestorer* stateRestorer, RestoredValues* restoredValues,
+                                                              size_t slotIndex)
     : AudioProcessorParameterWithID (
         source.id.toString(), source.pluginParameterName.isEmpty() ? source.id.toString() : source.pluginParameterName,
         juce::AudioProcessorParameterWithIDAttributes().withLabel (source.kind == Kind::Slider ? source.suffix : juce::String())),
@@ -85,7 +86,9 @@ ScriptedControlAudioParameter::ScriptedControlAudioParameter (const Control& sou
       controller (*scriptProcessor.getMainController()),
       processor (&scriptProcessor),
       attribute (attributeIndex),
-      restorer (stateRestorer)
+      restorer (restoredValues != nullptr ? stateRestorer : nullptr),
+      restored (restoredValues),
+      slot (slotIndex)
 {
 }
 
@@ -137,32 +140,28 @@ juce::ValueTree ScriptedControlAudioParameter::findSavedControl (const juce::Val
                              : juce::ValueTree();
 }
 
-void ScriptedControlAudioParameter::showRestoredValue (const juce::ValueTree& controls)
-{
-    if (processor == nullptr)
-        return;
-
-    const auto saved = findSavedControl (controls);
-    restoredValue = saved.isValid() ? toNormalised ((double) ScriptComponent::convertStoredValue (saved[valueId], false)) : getDefaultValue();
-    wasSetDuringRestore = false;
-}
-
 void ScriptedControlAudioParameter::writeValueSetDuringRestore (juce::ValueTree& controls) const
 {
-    if (auto saved = findSavedControl (controls); saved.isValid() && wasSetDuringRestore)
-        saved.setProperty (valueId, (double) (float) toControlValue (restoredValue), nullptr); // as the attribute holds it
+    if (auto saved = findSavedControl (controls); saved.isValid() && wasSetWhileRestoring())
+        saved.setProperty (valueId, (double) (float) toControlValue (restored->set[slot]), nullptr); // as the attribute holds it
 }
 
 void ScriptedControlAudioParameter::takeValueSetDuringRestore()
 {
-    if (wasSetDuringRestore.exchange (false))
-        setControlValue (restoredValue);
+    if (restored != nullptr && restored->wasSet[slot].exchange (false))
+        setControlValue (restored->set[slot]);
 }
 
 float ScriptedControlAudioParameter::getValue() const
 {
     if (restorer != nullptr && restorer->isPending())
-        return restoredValue;
+    {
+        if (restored->wasSet[slot])
+            return restored->set[slot];
+
+        const auto saved = restored->saved[slot].load();
+        return std::isnan (saved) ? getDefaultValue() : toNormalised (saved);
+    }
 
     const auto* target = processor.get();
     return target != nullptr ? toNormalised (target->getAttribute (attribute)) : 0.0f;
@@ -176,11 +175,11 @@ void ScriptedControlAudioParameter::setValue (float normalisedValue)
     // A value set while a restore waits to be carried out would be undone by it, so it waits for it.
     if (restorer != nullptr && restorer->isPending())
     {
-        restoredValue = std::clamp (normalisedValue, 0.0f, 1.0f);
-        wasSetDuringRestore = true;
+        restored->set[slot] = std::clamp (normalisedValue, 0.0f, 1.0f);
+        restored->wasSet[slot] = true;
 
         // The restorer takes it, unless it has just been carried out.
-        if (restorer->isPending() || ! wasSetDuringRestore.exchange (false))
+        if (restorer->isPending() || ! restored->wasSet[slot].exchange (false))
             return;
     }
 

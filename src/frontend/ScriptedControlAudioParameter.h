@@ -9,6 +9,17 @@ namespace vexa
 class ScriptComponent;
 class StateRestorer;
 
+/** What the host parameters read while a restore waits to be carried out, each at its slot, side by side, so that the
+    host's call writes them without touching the parameters. */
+struct RestoredValues
+{
+    explicit RestoredValues (size_t numSlots) : saved (numSlots), set (numSlots), wasSet (numSlots) {}
+
+    std::vector<std::atomic<float>> saved; // the restored state's control value; NaN where it holds none
+    std::vector<std::atomic<float>> set;   // what the host set since, normalised
+    std::vector<std::atomic<bool>> wasSet;
+};
+
 /** One control of the scripted interface as a host parameter. It stores no value: that is the script processor's attribute. */
 class ScriptedControlAudioParameter final : public juce::AudioProcessorParameterWithID, private juce::AsyncUpdater
 {
@@ -36,8 +47,10 @@ public:
 
     static Control describe (const ScriptComponent&);
 
-    /** With a restorer, it reads as the state that the host restored while the restorer has yet to carry it out. */
-    ScriptedControlAudioParameter (const Control&, Processor& scriptProcessor, int attributeIndex, const StateRestorer* = nullptr);
+    /** With a restorer, it reads as the state that the host restored while the restorer has yet to carry it out, from
+        its slot of the restored values. */
+    ScriptedControlAudioParameter (const Control&, Processor& scriptProcessor, int attributeIndex, const StateRestorer* = nullptr,
+                                   RestoredValues* = nullptr, size_t slot = 0);
     ~ScriptedControlAudioParameter() override;
 
     const juce::Identifier& getControlId() const noexcept { return control.id; }
@@ -49,15 +62,13 @@ public:
         and from any other thread, it gets the latest value from the message thread. */
     void queueValueForHost (float value);
 
-    /** The host's restore, before it is posted: the value that the controls tree of the saved state gives the control. */
-    void showRestoredValue (const juce::ValueTree& controls);
 
     /** The restorer's thread, once the restore is carried out: a value that the host set while it waited comes after it. */
     void takeValueSetDuringRestore();
 
     /** While a restore waits: a value that the host set meanwhile, into the controls tree of the state that it restored. */
     void writeValueSetDuringRestore (juce::ValueTree& controls) const;
-    bool wasSetWhileRestoring() const noexcept { return wasSetDuringRestore; }
+    bool wasSetWhileRestoring() const noexcept { return restored != nullptr && restored->wasSet[slot]; }
 
     float getValue() const override;
     void setValue (float normalisedValue) override;
@@ -81,7 +92,9 @@ private:
     const juce::WeakReference<Processor> processor;
     const int attribute;
     const StateRestorer* const restorer;
-    std::atomic<float> pendingValue { 0.0f }, restoredValue { 0.0f };
-    std::atomic<bool> wasWritten { false }, wasSetDuringRestore { false };
+    RestoredValues* const restored;
+    const size_t slot;
+    std::atomic<float> pendingValue { 0.0f };
+    std::atomic<bool> wasWritten { false };
 };
 } // namespace vexa

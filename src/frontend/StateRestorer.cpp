@@ -4,7 +4,7 @@
 
 namespace vexa
 {
-StateRestorer::StateRestorer() : WorkerThread ("State Restore") {}
+StateRestorer::StateRestorer() : WorkerThread ("State Restore") { waiting.reserve (4); }
 
 StateRestorer::~StateRestorer() { stop(); }
 
@@ -18,19 +18,18 @@ void StateRestorer::start (Apply function, std::function<void()> afterwards)
 
 void StateRestorer::stop() { WorkerThread::stop(); }
 
-void StateRestorer::post (const juce::ValueTree& state, const juce::MemoryBlock& bytes)
+void StateRestorer::post (const void* data, size_t size)
 {
-    {
-        const std::scoped_lock guard (lock);
-        const auto previous = posted.load (std::memory_order_relaxed), stamped = stamp.getLastStamped();
+    const std::scoped_lock guard (lock);
+    const auto previous = posted.load (std::memory_order_relaxed), stamped = stamp.getLastStamped();
 
-        // Of those that wait to be stamped, the last wins. The one before this may be being stamped now.
-        std::erase_if (waiting, [&] (const Posted& earlier) { return earlier.change > stamped && earlier.change < previous; });
-        waiting.push_back ({ previous + 1, state, bytes });
-        posted.store (previous + 1, std::memory_order_release);
-    }
+    // Of those that wait to be stamped, the last wins. The one before this may be being stamped now.
+    std::erase_if (waiting, [&] (const Posted& earlier) { return earlier.change > stamped && earlier.change < previous; });
 
-    wake();
+    auto bytes = std::exchange (spare, {});
+    bytes.assign (static_cast<const char*> (data), static_cast<const char*> (data) + size);
+    waiting.push_back ({ previous + 1, std::move (bytes) });
+    posted.store (previous + 1, std::memory_order_release);
 }
 
 std::optional<juce::MemoryBlock> StateRestorer::getPendingState() const
@@ -40,7 +39,8 @@ std::optional<juce::MemoryBlock> StateRestorer::getPendingState() const
     if (! isPending() || waiting.empty())
         return {};
 
-    return waiting.back().bytes;
+    const auto& bytes = waiting.back().bytes;
+    return juce::MemoryBlock (bytes.data(), bytes.size());
 }
 
 void StateRestorer::run()
@@ -56,24 +56,28 @@ void StateRestorer::run()
 
         if (change <= applied.load (std::memory_order_relaxed))
         {
-            waitForWork (1000);
+            // A restore that the host asked for while nothing plays is found soon after.
+            waitForWork (posted.load (std::memory_order_acquire) > applied.load (std::memory_order_relaxed) ? 2 : 100);
             continue;
         }
 
-        juce::ValueTree state;
+        std::optional<juce::MemoryBlock> state;
         {
             const std::scoped_lock guard (lock);
 
             // The one that was stamped, or, where a later one took its place as it was stamped, that one.
             for (const auto& entry : waiting)
-                if (entry.change >= change && ! state.isValid())
-                    std::tie (change, state) = std::tie (entry.change, entry.state);
+                if (entry.change >= change && ! state)
+                    std::tie (change, state) = std::pair { entry.change, juce::MemoryBlock (entry.bytes.data(), entry.bytes.size()) };
         }
 
-        if (state.isValid())
+        if (state)
         {
+            const auto start = juce::Time::getHighResolutionTicks();
             const ChangeStamp::Scope scope (stamp, change);
-            apply (state);
+            apply (*state);
+            lastWorkSeconds.store (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start),
+                                   std::memory_order_relaxed);
         }
 
         stamp.markCarriedOut (change);
@@ -81,6 +85,10 @@ void StateRestorer::run()
         {
             // The bytes are kept until now, for a host that asks for the state meanwhile.
             const std::scoped_lock guard (lock);
+            for (auto& entry : waiting)
+                if (entry.change <= change && entry.bytes.capacity() > spare.capacity())
+                    spare = std::move (entry.bytes);
+
             std::erase_if (waiting, [&] (const Posted& entry) { return entry.change <= change; });
             applied.store (change, std::memory_order_release);
         }

@@ -27,8 +27,8 @@ namespace vexa
 class StateRestorer final : private WorkerThread
 {
 public:
-    /** Carries out one restore, on the restorer's thread, inside the scope of its change. */
-    using Apply = std::function<void (const juce::ValueTree&)>;
+    /** Carries out one restore of the bytes that the host gave, on the restorer's thread, inside the scope of its change. */
+    using Apply = std::function<void (const juce::MemoryBlock&)>;
 
     static constexpr double handOverSeconds = 0.1;
 
@@ -39,9 +39,10 @@ public:
     void start (Apply, std::function<void()> afterwards);
     void stop();
 
-    /** The host's call, on any thread: keeps the tree for the thread, and the bytes for a host that asks for the state
-        before the restore is carried out. */
-    void post (const juce::ValueTree&, const juce::MemoryBlock& bytes);
+    /** The host's call, on any thread, once it has checked the bytes: keeps them for the thread, and for a host that asks
+        for the state before the restore is carried out. It wakes no thread, which would take the caller's core: the
+        audio thread wakes it at the next block, or it finds the restore itself soon after where nothing plays. */
+    void post (const void* data, size_t size);
 
     /** Any thread: whether a restore that the host asked for has yet to be carried out. */
     bool isPending() const noexcept { return applied.load (std::memory_order_acquire) < posted.load (std::memory_order_acquire); }
@@ -61,6 +62,9 @@ public:
 
     const ChangeStamp& getStamp() const noexcept { return stamp; }
 
+    /** How long the thread took to carry out the last restore: what the host's call would take if it did the work itself. */
+    double getLastWorkSeconds() const noexcept { return lastWorkSeconds.load (std::memory_order_relaxed); }
+
     /** The times that the audio thread has had to wait for the restorer's thread. */
     int getNumWaits() const noexcept { return numWaits.load (std::memory_order_relaxed); }
 
@@ -71,8 +75,7 @@ private:
     struct Posted
     {
         std::uint64_t change;
-        juce::ValueTree state;
-        juce::MemoryBlock bytes;
+        std::vector<char> bytes;
     };
 
     ChangeStamp stamp;
@@ -81,11 +84,13 @@ private:
 
     mutable std::mutex lock; // for the list
     std::vector<Posted> waiting;
+    std::vector<char> spare; // the bytes of one carried out, kept so that the host's call need not allocate
     std::atomic<std::uint64_t> posted { 0 }, applied { 0 };
 
     // The audio thread's own, or that of a thread that plays while it does not.
     std::int64_t position = 0, dueAt = 0, handOverDelay = 4410;
     bool hasPlayed = false;
     std::atomic<int> numWaits { 0 };
+    std::atomic<double> lastWorkSeconds { 0.0 };
 };
 } // namespace vexa

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 namespace vexa
 {
@@ -55,6 +56,41 @@ public:
         }
 
         return tree;
+    }
+
+    /** Holds the bytes to the same rules as readTree(), building nothing, and tells the visitor what it meets. */
+    bool scanTree (int depth, Visitor& visitor)
+    {
+        const auto type = depth <= maxNestingDepth ? readName() : std::nullopt;
+        auto numProperties = type ? readCount() : std::nullopt;
+
+        if (! numProperties)
+            return false;
+
+        visitor.beginTree (*type, depth);
+
+        for (; *numProperties > 0; --*numProperties)
+        {
+            const auto name = readName();
+            Scanned value;
+
+            if (! name || ! readValue (depth, value))
+                return false;
+
+            visitor.property (*name, value);
+        }
+
+        auto numChildren = readCount();
+
+        if (! numChildren)
+            return false;
+
+        for (; *numChildren > 0; --*numChildren)
+            if (! scanTree (depth + 1, visitor))
+                return false;
+
+        visitor.endTree (*type, depth);
+        return true;
     }
 
 private:
@@ -116,8 +152,11 @@ private:
 
     /** A size that covers the marker and its payload; a size of 0 is a void value. The undefined marker reads as void too,
         as in JUCE's reader. An array's elements must fill its payload exactly. */
-    bool readValue (int depth, juce::var& value)
+    template <typename Value>
+    bool readValue (int depth, Value& value)
     {
+        constexpr auto builds = std::is_same_v<Value, juce::var>;
+
         const auto size = readCount();
 
         if (! size)
@@ -147,12 +186,23 @@ private:
                     return false;
 
                 const auto bits = (juce::int64) juce::ByteOrder::littleEndianInt64 (payload);
-                value = marker == int64 ? juce::var (bits) : juce::var (std::bit_cast<double> (bits));
+
+                if constexpr (builds)
+                    value = marker == int64 ? juce::var (bits) : juce::var (std::bit_cast<double> (bits));
+                else
+                    value = marker == int64 ? (double) bits : std::bit_cast<double> (bits);
+
                 return true;
             }
 
             case boolTrue:
-            case boolFalse: value = marker == boolTrue; return payloadSize == 0;
+            case boolFalse:
+                if constexpr (builds)
+                    value = marker == boolTrue;
+                else
+                    value = marker == boolTrue ? 1 : 0;
+
+                return payloadSize == 0;
 
             case undefined: return payloadSize == 0;
 
@@ -163,11 +213,19 @@ private:
                 if (! isUtf8 (text))
                     return false;
 
-                value = juce::String::fromUTF8 (text.data(), (int) text.size());
+                if constexpr (builds)
+                    value = juce::String::fromUTF8 (text.data(), (int) text.size());
+                else
+                    value = text;
+
                 return true;
             }
 
-            case binary: value = juce::MemoryBlock (payload, payloadSize); return true;
+            case binary:
+                if constexpr (builds)
+                    value = juce::MemoryBlock (payload, payloadSize);
+
+                return true;
 
             case array:
             {
@@ -181,15 +239,18 @@ private:
 
                 for (; *count > 0; --*count)
                 {
-                    juce::var item;
+                    Value item;
 
                     if (! elements.readValue (depth + 1, item))
                         return false;
 
-                    items.add (std::move (item));
+                    if constexpr (builds)
+                        items.add (std::move (item));
                 }
 
-                value = std::move (items);
+                if constexpr (builds)
+                    value = std::move (items);
+
                 return elements.position == elements.end;
             }
 
@@ -212,6 +273,15 @@ juce::ValueTree ValueTreeReader::read (const void* data, size_t size)
 }
 
 juce::ValueTree ValueTreeReader::read (const juce::MemoryBlock& block) { return read (block.getData(), block.getSize()); }
+
+bool ValueTreeReader::scan (const void* data, size_t size, Visitor& visitor)
+{
+    if (data == nullptr || size > maxDecodedSize)
+        return false;
+
+    const auto* bytes = static_cast<const char*> (data);
+    return Cursor (*this, bytes, bytes + size).scanTree (0, visitor);
+}
 
 juce::Identifier ValueTreeReader::getIdentifier (std::string_view name)
 {

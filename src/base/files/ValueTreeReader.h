@@ -22,6 +22,32 @@ public:
     juce::ValueTree read (const void* data, size_t size);
     juce::ValueTree read (const juce::MemoryBlock&);
 
+    /** A value as the scan meets it: a number (a bool is 0 or 1), a text, or neither (void, binary or an array). */
+    struct Scanned
+    {
+        Scanned() = default;
+        Scanned (double n) noexcept : number (n), isNumber (true) {}
+        Scanned (int n) noexcept : Scanned ((double) n) {}
+        Scanned (std::string_view t) noexcept : text (t), isText (true) {}
+
+        double number = 0.0;
+        std::string_view text;
+        bool isNumber = false, isText = false;
+    };
+
+    /** What the scan meets, item by item, in the order of the bytes; a tree's properties come between its begin and end. */
+    struct Visitor
+    {
+        virtual ~Visitor() = default;
+        virtual void beginTree (std::string_view type, int depth) = 0;
+        virtual void property (std::string_view name, const Scanned&) = 0;
+        virtual void endTree (std::string_view, int) {}
+    };
+
+    /** Whether read() would give a valid tree, found without building it: nothing is allocated, and the names go to no
+        pool. Any thread, as it touches nothing of the reader's. */
+    bool scan (const void* data, size_t size, Visitor&);
+
     /** The names whose identifiers are kept. Past maxKnownNames, or for a name longer than maxKnownNameBytes, the global
         pool is asked each time, so that data from outside cannot make the table grow without end. */
     size_t getNumKnownNames() const noexcept { return knownNames.size(); }
