@@ -1,5 +1,6 @@
 // Any bytes may arrive as a saved state or a preset. Whatever is accepted must also survive being converted and saved again.
-// The tree reader must accept exactly what JUCE's reader can read safely, and build from it exactly what that builds.
+// The tree reader must accept exactly what JUCE's reader can read safely, and build from it exactly what that builds; its
+// scan, exactly what it reads.
 
 #include "StreamChecker.h"
 #include "base/files/Decoding.h"
@@ -17,6 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto safeForJuce = size <= maxDecodedSize && StreamChecker ({ (const char*) data, size }).skipTree (0);
 
     if (read.isValid() != safeForJuce || writeValueTree (reader.read (data, size)) != writeValueTree (read))
+        std::abort();
+
+    // The scan that builds nothing, with which a host's restore checks its bytes, accepts exactly what the reader reads.
+    struct Ignored final : ValueTreeReader::Visitor
+    {
+        void beginTree (std::string_view, int) override {}
+        void property (std::string_view, const ValueTreeReader::Scanned&) override {}
+    } ignored;
+
+    if (reader.scan (data, size, ignored) != read.isValid())
         std::abort();
 
     // The stream form gives each value's kind, its bits and each property's place, so equal bytes are an equal tree, where

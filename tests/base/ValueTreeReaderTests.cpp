@@ -147,10 +147,18 @@ TEST (ValueTreeReader, RefusesWhatJucesReaderCannotReadSafely)
 
     ValueTreeReader reader;
 
+    // The scan that builds nothing refuses each as well.
+    struct Ignored final : ValueTreeReader::Visitor
+    {
+        void beginTree (std::string_view, int) override {}
+        void property (std::string_view, const ValueTreeReader::Scanned&) override {}
+    } ignored;
+
     for (const auto& [name, bytes] : streams)
     {
         EXPECT_FALSE (reader.read (bytes).isValid()) << name << ": " << testing::PrintToString (toBytes (bytes).substr (0, 40));
         EXPECT_FALSE (readValueTree (bytes).isValid()) << name;
+        EXPECT_FALSE (reader.scan (bytes.getData(), bytes.getSize(), ignored)) << name;
     }
 
     EXPECT_FALSE (reader.read (nullptr, 0).isValid());
