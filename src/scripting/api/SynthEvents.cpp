@@ -368,9 +368,19 @@ void Synth::addEventMethods()
     addMethod<&setFixNoteOnAfterNoteOff> ("setFixNoteOnAfterNoteOff");
     addMethod<&playNoteFromUI> ("playNoteFromUI");
     addMethod<&noteOffFromUI> ("noteOffFromUI");
-    addMethod ("setVoiceGainValue", [] (Synth& s, int voice, double gain) { setVoiceValue<&ModulatorSynth::setVoiceGainValue> (s, voice, (float) gain); });
+    // A gain or pitch that is not a number would reach the voice as one: the voice keeps what it has.
+    addMethod ("setVoiceGainValue",
+               [] (Synth& s, int voice, double gain)
+               {
+                   if (! std::isnan (gain))
+                       setVoiceValue<&ModulatorSynth::setVoiceGainValue> (s, voice, (float) gain);
+               });
     addMethod ("setVoicePitchValue",
-               [] (Synth& s, int voice, double pitch) { setVoiceValue<&ModulatorSynth::setVoicePitchValue> (s, voice, (double) (float) pitch); });
+               [] (Synth& s, int voice, double pitch)
+               {
+                   if (! std::isnan (pitch))
+                       setVoiceValue<&ModulatorSynth::setVoicePitchValue> (s, voice, (double) (float) pitch);
+               });
     addMethod ("setShouldKillRetriggeredNote",
                [] (Synth& s, bool shouldKill)
                {

@@ -133,6 +133,10 @@ void ScriptFFT::setWindowType (int type)
 
 void ScriptFFT::setOverlap (double percentageOfOverlap)
 {
+    // An overlap that is not a number would pass the clamp and have no whole number of frames: the overlap in force stays.
+    if (std::isnan (percentageOfOverlap))
+        return;
+
     const auto clamped = std::clamp (percentageOfOverlap, 0.0, 0.99);
     overlap = clamped;
     const auto frames = (int) (1.0 / (1.0 - clamped));

@@ -432,6 +432,10 @@ void ScriptedMidiPlayer::setSyncToMasterClock (bool shouldSync)
 
 void ScriptedMidiPlayer::setGlobalPlaybackRatio (double ratio)
 {
+    // A ratio that is not a number would reach every player's tick advance as one, so the ratio in force stays.
+    if (std::isnan (ratio))
+        return;
+
     if (auto* player = getPlayer())
         player->getMainController()->setGlobalPlaybackRatio (ratio);
 }

@@ -643,13 +643,14 @@ TEST_F (SynthApi, VoiceValuesReachTheVoicesOfTheOwnerAndUniformVoicesItsContaine
     inner->setSoftErrorObserver ([this] (const juce::String& text) { softErrors.add (text); });
     inner->getSnippet (JavascriptMidiProcessor::onInit)
         ->replaceContent ("Synth.setVoiceGainValue(-3, 0.5); Synth.setVoiceGainValue(4, 0.25); Synth.setVoicePitchValue(1, 1.1);"
+                          "Synth.setVoiceGainValue(0, Math.sqrt(-1)); Synth.setVoicePitchValue(1, Math.sqrt(-1));"
                           "Synth.setUseUniformVoiceHandler(\"" + chain().getId() + "\", true); Synth.setUseUniformVoiceHandler(\"Sine\", true);");
     inner->compileScript();
     ASSERT_EQ (inner->getLastErrorMessage(), "");
 
     EXPECT_EQ (sine->getSynthVoice (0)->scriptGainValue.load(), 0.5f);
     EXPECT_EQ (sine->getSynthVoice (3)->scriptGainValue.load(), 1.0f);
-    EXPECT_EQ (sine->getSynthVoice (1)->scriptPitchValue.load(), 1.1f);
+    EXPECT_EQ (sine->getSynthVoice (1)->scriptPitchValue.load(), 1.1f) << "a value that is no number leaves the voice's own";
     EXPECT_NE (chain().getUniformVoiceHandler(), nullptr);
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Can't find Container with ID Sine"));
 }

@@ -26,6 +26,7 @@ TEST_F (FFT, RefusesASizeThatIsNoPowerOfTwo)
     expectAfterRunning ({ { "f.setOverlap(2.0); f.getSpectrum2DParameters().Oversampling", "128" },
                           { "f.setOverlap(0.9); f.getSpectrum2DParameters().Oversampling", "16" },
                           { "f.setOverlap(-1); f.getSpectrum2DParameters().Oversampling", "1" },
+                          { "f.setOverlap(0.5); f.setOverlap(Math.sqrt(-1)); f.getSpectrum2DParameters().Oversampling", "2" },
                           { "[f.Rectangle, f.Triangle, f.Hamming, f.Hann, f.BlackmanHarris, f.Kaiser, f.FlatTop]", "[0, 1, 2, 3, 4, 5, 6]" } });
 }
 

@@ -80,6 +80,10 @@ TEST_F (GlobalCables, DrivesMacrosAndParameters)
     run ("c.setValueNormalised (0.5);");
     EXPECT_FLOAT_EQ (macro.getCurrentValue(), 0.0f);
 
+    // A value that is no number leaves the macro where it is, from the cable or from the synth.
+    run ("c.setValueNormalised (Math.sqrt(-1)); Synth.setMacroControl (3, Math.sqrt(-1));");
+    EXPECT_FLOAT_EQ (macro.getCurrentValue(), 0.0f);
+
     run ("c.connectToMacroControl (-1, false, true); c.setValueNormalised (0.75);");
     EXPECT_FLOAT_EQ (macro.getCurrentValue(), 95.25f);
     run ("c.connectToMacroControl (-1, true, true); c.setValueNormalised (0.25);");

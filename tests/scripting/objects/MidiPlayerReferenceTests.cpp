@@ -70,6 +70,16 @@ TEST_F (MidiPlayerReference, ASequenceIsCreatedWithItsLengthAndTimeSignature)
     EXPECT_EQ (player->getCurrentSequence()->getLengthInQuarters(), 9.0);
 }
 
+TEST_F (MidiPlayerReference, TheGlobalPlaybackRatioIsEveryPlayersAndNoNumberLeavesIt)
+{
+    compileWithPlayer();
+
+    run ("player.setGlobalPlaybackRatio (1.5);");
+    EXPECT_EQ (controller.getGlobalPlaybackRatio(), 1.5);
+    run ("player.setGlobalPlaybackRatio (Math.sqrt (-1));");
+    EXPECT_EQ (controller.getGlobalPlaybackRatio(), 1.5);
+}
+
 TEST_F (MidiPlayerReference, AFlushedListComesBackWithOneIdForANoteAndCanBeUndone)
 {
     compileWithPlayer (juce::String (oneNote) + "player.create(4, 4, 1);\nplayer.setUseTimestampInTicks(true);");

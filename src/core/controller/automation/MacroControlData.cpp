@@ -134,6 +134,10 @@ Macro::MacroControlData (MacroControlBroadcaster& broadcaster, int index)
 
 void Macro::setValue (float value)
 {
+    // A value that is not a number would be kept and handed to every connection: the macro keeps the one it has.
+    if (std::isnan (value))
+        return;
+
     currentValue = value;
     connections.forEach ([position = value / maxMacroValue] (const Connection& connection) { connection->setParameterValue (position); });
 }
