@@ -314,6 +314,10 @@ void ModulatorSamplerSound::setSampleProperty (const juce::Identifier& id, const
         return;
     }
 
+    // A value that is not a number has no integer to become: the property keeps the one it has.
+    if (value.isDouble() && std::isnan ((double) value))
+        return;
+
     const auto v = (int) value;
 
     if (id == SampleStart)

@@ -47,7 +47,10 @@ void TimestretchOptions::fromJSON (const juce::var& object)
     tonality = std::isnan (newTonality) ? 0.0 : std::clamp (newTonality, 0.0, 1.0);
     skipLatency = (bool) get ("SkipLatency", false);
     mode = getModeForName (get ("Mode", "Disabled").toString());
-    numQuarters = (double) get ("NumQuarters", 0.0);
+
+    // A count of quarters that is not a number would give every tempo-synced voice the highest ratio: it counts as none given.
+    const auto newQuarters = (double) get ("NumQuarters", 0.0);
+    numQuarters = std::isnan (newQuarters) ? 0.0 : newQuarters;
 
     const auto engine = get ("PreferredEngine", "").toString();
     preferredEngine = engine.isNotEmpty() ? juce::Identifier (engine) : juce::Identifier();

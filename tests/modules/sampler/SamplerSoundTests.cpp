@@ -27,9 +27,12 @@ TEST_F (SamplerSoundTest, MissingRangesReadTheirDefaultsAndLimitsFollowTheOtherE
 
 TEST_F (SamplerSoundTest, EditsAreClampedIntoTheirLimits)
 {
-    const std::tuple<juce::Identifier, int, int> cases[] = {
-        { Volume, 30, 18 }, { Volume, -200, -100 }, { Pan, 150, 100 }, { Pitch, -300, -100 }, { RRGroup, 0, 1 }, { Root, 200, 127 },
-        { NumQuarters, 500, 128 }, { SampleEnd, 50000, 10000 },
+    // A value that is no number leaves the one before it.
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const std::tuple<juce::Identifier, juce::var, int> cases[] = {
+        { Volume, 30, 18 },        { Volume, -200, -100 }, { Pan, 150, 100 },          { Pitch, -300, -100 }, { RRGroup, 0, 1 },
+        { Root, 200, 127 },        { Root, nan, 127 },     { NumQuarters, 500, 128 }, { NumQuarters, nan, 128 },
+        { SampleEnd, 50000, 10000 }, { SampleEnd, nan, 10000 },
     };
 
     for (const auto& [id, requested, stored] : cases)

@@ -22,10 +22,13 @@ TEST (TimestretchOptions, ReadsTheScriptFormWithDefaultsAndClampsTheTonality)
                R"({"Tonality": 0.0, "SkipLatency": false, "Mode": "", "NumQuarters": 0.0, "PreferredEngine": ""})");
 
     options.tonality = 0.5;
+    options.numQuarters = 4.0;
     auto* notANumber = new juce::DynamicObject();
     notANumber->setProperty ("Tonality", std::numeric_limits<double>::quiet_NaN());
+    notANumber->setProperty ("NumQuarters", std::numeric_limits<double>::quiet_NaN());
     options.fromJSON (juce::var (notANumber));
     EXPECT_EQ (options.tonality, 0.0);
+    EXPECT_EQ (options.numQuarters, 0.0) << "counted from the sample, as when none is given";
 }
 
 TEST (TimestretchOptions, SurvivesItsTreeAndResetsFromAnyOther)
