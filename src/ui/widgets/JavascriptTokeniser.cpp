@@ -168,13 +168,29 @@ int JavascriptTokeniser::readNextToken (Iterator& source)
     if (const auto part = ! scopes.empty() && scopes.back().active ? readStatementPart (source, scopes.back()) : std::nullopt)
         return *part;
 
-    if (c == '{' || c == '}')
+    if (c == '}' && ! scopes.empty())
     {
         for (auto& scope : scopes)
-            scope.braceDepth += c == '{' ? 1 : -1;
+            --scope.braceDepth;
 
-        std::erase_if (scopes, [] (const auto& scope) { return scope.braceDepth < 0; });
-        afterOpeningBrace = c == '{';
+        // Only the brace that closes the top statement's block is read here; any other is plain text.
+        if (scopes.back().braceDepth < 0)
+        {
+            scopes.pop_back();
+
+            // A dot after a closing brace begins no statement, even when nothing stood between the blocks' braces.
+            afterOpeningBrace = false;
+            skipCharacterAndSpace (source);
+            return Bracket;
+        }
+    }
+
+    if (c == '{')
+    {
+        if (! scopes.empty())
+            ++scopes.back().braceDepth;
+
+        afterOpeningBrace = true;
         skipCharacterAndSpace (source);
         return Bracket;
     }

@@ -42,7 +42,8 @@ private:
     struct StatementScope
     {
         bool active = true; ///< Until its semicolon.
-        int parenthesisDepth = 0, braceDepth = 0;
+        int parenthesisDepth = 0;
+        int braceDepth = 0; ///< Braces opened while it was the top, less those closed since it began.
     };
 
     static std::optional<TokenType> readStatementPart (juce::CodeDocument::Iterator&, StatementScope&);

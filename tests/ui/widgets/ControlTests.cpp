@@ -134,6 +134,39 @@ TEST (JavascriptTokeniser, ColoursPlainAndScopedText)
         EXPECT_EQ (tokenise (text, scoped), expected) << text;
 }
 
+TEST (JavascriptTokeniser, OnlyTheBraceThatEndsAStatementsBlockTakesTheSpaceAfterIt)
+{
+    // Each token as its type's letter and, in brackets, all the text it took.
+    const auto tokenise = [] (const char* text)
+    {
+        JavascriptTokeniser tokeniser;
+        tokeniser.setUseScopedStatements (true);
+        juce::CodeDocument document;
+        document.replaceAllContent (text);
+        juce::StringArray tokens;
+
+        for (juce::CodeDocument::Iterator i (document); ! i.isEOF();)
+        {
+            const auto start = i.toPosition();
+            const auto type = tokeniser.readNextToken (i);
+            tokens.add (juce::String::charToString ("!ckoinfsbp#S"[type]) + "[" + document.getTextBetween (start, i.toPosition()) + "]");
+        }
+
+        return tokens.joinIntoString (" ");
+    };
+
+    for (const auto& [text, expected] : {
+             std::pair ("{ a } b", "b[{ ] i[a] b[ }] i[ b]"),
+             { "{ .lock(x); } b", "b[{ ] S[.lock] S[(] i[x] S[)] S[; ] b[} ] i[b]" },
+             { "{ .lock(x); { } } b", "b[{ ] S[.lock] S[(] i[x] S[)] S[; ] b[{ ] b[}] b[ } ] i[b]" },
+             // A brace counts for the statement on top when it opens, and for every one when it closes.
+             { "{ .lock(x); { .set(y); { } } { } } .z", "b[{ ] S[.lock] S[(] i[x] S[)] S[; ] b[{ ] S[.set] S[(] i[y] S[)] S[; ] b[{ ] b[}] b[ } ] "
+                                                         "b[{ ] b[} ] b[}] p[ .] i[z]" },
+             { "{ .lock(x); } .lock", "b[{ ] S[.lock] S[(] i[x] S[)] S[; ] b[} ] p[.] i[lock]" },
+         })
+        EXPECT_EQ (tokenise (text), juce::String (expected)) << text;
+}
+
 TEST (JavascriptTokeniser, APreprocessorLineEndsBeforeACommentAndGoesOnAfterABackslash)
 {
     // Each token as its type's letter and, in brackets, its text without the space before it.
