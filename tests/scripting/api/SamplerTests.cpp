@@ -252,6 +252,8 @@ TEST_F (SamplerApi, AttributesAndTimeStretching)
                        "{Tonality: 1.0, SkipLatency: false, Mode: TempoSynced, NumQuarters: 0.0, PreferredEngine: }" },
                      { "Sampler.setTimestretchRatio(0.01)", "undefined" },
                      { "Sampler.getAttributeIndex(\"NoSuchAttribute\")", "-1" },
+                     { "Sampler.getAttributeId(Sampler.getAttributeIndex(\"Reversed\"))", "Reversed" },
+                     { "[Sampler.getAttributeId(-1), Sampler.getAttributeId(Sampler.getNumAttributes())]", "[, ]" },
                      { "[Sampler.setAttribute(Sampler.getAttributeIndex(\"OneShot\"), 1), Sampler.getAttribute(Sampler.getAttributeIndex(\"OneShot\"))]",
                        "[undefined, 1.0]" } });
 
@@ -288,6 +290,28 @@ TEST_F (SamplerApi, ASetAttributeIsAnnouncedLaterInItsOwnSlot)
     const auto heard = [&] (int index) { return std::ranges::find (listener.heard, index) != listener.heard.end(); };
     EXPECT_TRUE (heard (ModulatorSampler::OneShot));
     EXPECT_FALSE (heard (ModulatorSampler::Reversed));
+    listener.removeFromProcessor (*sampler);
+}
+
+TEST_F (SamplerApi, AttributeFortyIsAnnouncedInSlotEightOfTheSecondSender)
+{
+    compile ("var unused;");
+
+    // As a module with more than 32 attributes has it.
+    sampler->getDispatcher().setNumAttributes (41);
+
+    struct Listener final : Processor::AttributeListener
+    {
+        void onAttributeUpdate (Processor*, std::uint16_t index) override { heard.push_back (index); }
+        std::vector<int> heard;
+    } listener;
+
+    const std::array indexes { 8, 40 };
+    listener.addToProcessor (*sampler, indexes, dispatch::DispatchType::async);
+
+    evaluate ("Sampler.setAttribute(40, 1)");
+    ASSERT_TRUE (pumpUntil ([&] { return ! listener.heard.empty(); }));
+    EXPECT_EQ (listener.heard, std::vector<int> { 40 });
     listener.removeFromProcessor (*sampler);
 }
 
@@ -773,6 +797,8 @@ TEST_F (SamplerApi, ASamplerIsFoundByIdInOnInitOrThroughItsSynthReference)
     EXPECT_TRUE (errors.contains ("Call of getSampler() outside of onInit callback")) << errors.joinIntoString (" | ");
 
     expectInOrder ({ { "none.getNumAttributes()", "0" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Sampler Sampler does not exist."));
+    expectInOrder ({ { "none.getAttributeId(0)", "" } });
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Sampler Sampler does not exist."));
 }
 } // namespace vexa::test
