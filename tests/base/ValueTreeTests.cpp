@@ -348,6 +348,42 @@ TEST (Conversions, ScriptValuesKeepTheirShape)
     EXPECT_FALSE (valueTreeFromBase64 (valueTreeToBase64 ({})).isValid());
 }
 
+TEST (Conversions, ATreeAsTextIsItsStreamFormDeflatedAtTheHighestLevelInCountedBase64)
+{
+    juce::ValueTree tree ("Preset");
+    tree.setProperty ("Volume", 0.5, nullptr);
+    tree.appendChild (juce::ValueTree ("Child"), nullptr);
+
+    // An invalid tree writes an empty type name and no properties or children.
+    for (const auto& [source, streamed] : { std::pair (tree, [&tree] {
+                                                juce::MemoryOutputStream bytes;
+                                                tree.writeToStream (bytes);
+                                                return bytes.getMemoryBlock();
+                                            }()),
+                                            { juce::ValueTree(), juce::MemoryBlock ("\0\0\0", 3) } })
+    {
+        const auto text = valueTreeToBase64 (source);
+        const auto count = text.upToFirstOccurrenceOf (".", false, false);
+        ASSERT_TRUE (count.containsOnly ("0123456789") && text.containsChar ('.')) << text;
+
+        juce::MemoryBlock block;
+        ASSERT_TRUE (block.fromBase64Encoding (text)) << text;
+        EXPECT_EQ ((size_t) count.getLargeIntValue(), block.getSize());
+        EXPECT_EQ (block.toBase64Encoding(), text);
+
+        // A zlib header: deflate with a window of 2^15 bytes, at level 7 or above, with no preset dictionary.
+        ASSERT_GE (block.getSize(), 2u);
+        EXPECT_EQ ((int) block[0] & 0xff, 0x78);
+        EXPECT_EQ ((int) block[1] & 0xff, 0xda);
+
+        juce::MemoryInputStream compressed (block, false);
+        juce::GZIPDecompressorInputStream inflater (compressed);
+        juce::MemoryOutputStream inflated;
+        inflated.writeFromInputStream (inflater, -1);
+        EXPECT_EQ (inflated.getMemoryBlock(), streamed);
+    }
+}
+
 TEST (Conversions, OnlyNumbersAreReadAsNumbers)
 {
     const std::pair<const char*, juce::var> numbers[] {
