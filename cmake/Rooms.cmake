@@ -138,16 +138,30 @@ endfunction()
 
 # WebKit, GTK and the OpenGL driver stay loaded, threads and all, once a test has started them. The room's tests that load
 # them run in a process of their own, so that the others never share it.
+# A room may set several groups apart, each under a name of its own (`apart` when none is given); a long group set apart
+# also lets CTest run it beside the rest.
 function(vexa_set_tests_apart room filter)
     string(REPLACE "/" "_" target ${room}_tests)
+    set(name apart)
+
+    if(ARGC GREATER 2)
+        set(name ${ARGV2})
+    endif()
 
     if(TARGET ${target})
         get_test_property(${target} FAIL_REGULAR_EXPRESSION failures)
-        set_tests_properties(${target} PROPERTIES ENVIRONMENT "GTEST_FILTER=-${filter}")
+        get_test_property(${target} ENVIRONMENT environment)
+        set(excluded ${filter})
 
-        add_test(NAME ${target}_apart
+        if(environment MATCHES "^GTEST_FILTER=-(.+)$")
+            set(excluded "${CMAKE_MATCH_1}:${filter}")
+        endif()
+
+        set_tests_properties(${target} PROPERTIES ENVIRONMENT "GTEST_FILTER=-${excluded}")
+
+        add_test(NAME ${target}_${name}
             COMMAND "${PROJECT_SOURCE_DIR}/tools/with-display" $<TARGET_FILE:${target}> --gtest_brief=1 --gtest_filter=${filter})
-        set_tests_properties(${target}_apart PROPERTIES
+        set_tests_properties(${target}_${name} PROPERTIES
             LABELS ${room} TIMEOUT 1200 FAIL_REGULAR_EXPRESSION "${failures}")
     endif()
 endfunction()
