@@ -517,6 +517,75 @@ TEST (Convolution, ABackgroundReloadWhereTheGateIsClosedOrRestartsIsHeardFromThe
     }
 }
 
+TEST (Convolution, AReloadWhereTheInputHasBeenSilentForLongerThanTheImpulseIsHeardFromTheNextSoundsFirstSample)
+{
+    // Once the input has been silent for longer than the impulse and the wet signal has died away, nothing of the old one
+    // is left to hear: the new one plays from the next sound's first sample as if it had been prepared with it, as does
+    // one asked for in a render silent from its start. One asked for while the old tail sounds crossfades in during the
+    // silence. The next sound comes within a block, after both tails.
+    constexpr int soundAt = 60050, length = soundAt + 10000;
+
+    struct Case
+    {
+        const char* name;
+        int soundsFor, requestAt;
+        bool inBackground;
+    };
+
+    const Case cases[] { { "silent from its start", 0, 1000, true },
+                         { "silent from its start, made on the caller", 0, 1000, false },
+                         { "while the old tail sounds", 5000, 7000, true },
+                         { "once the old tail has died away", 5000, 40000, true },
+                         { "once the old tail has died away, made on the caller", 5000, 40000, false },
+                         { "in the block before the sound", 5000, soundAt - 50, true } };
+
+    const auto makeSpace = [] (int numSamples, int seed)
+    {
+        auto space = makeNoise (2, numSamples, seed, 0.1f);
+
+        for (int i = 0; i < numSamples; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                space.setSample (channel, i, space.getSample (channel, i) * (1.0f - (float) i / (float) numSamples));
+
+        return space;
+    };
+
+    const auto oldImpulse = makeSpace (8000, 21), newImpulse = makeSpace (20000, 22);
+
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE (test.name);
+        auto input = makeNoise (2, length, 23, 0.5f);
+        input.clear (0, test.soundsFor, soundAt - test.soundsFor);
+        input.clear (1, test.soundsFor, soundAt - test.soundsFor);
+
+        Engine changed (oldImpulse), steady (newImpulse);
+        const auto play = [&] (Engine& engine, int start, int end)
+        {
+            Buffer part (2, end - start);
+            part.copyFrom (0, 0, input, 0, start, end - start);
+            part.copyFrom (1, 0, input, 1, start, end - start);
+            return engine.run (part);
+        };
+
+        play (changed, 0, test.requestAt);
+        changed.setSamples (newImpulse);
+
+        if (test.inBackground)
+            changed.requestUpdateInBackground();
+        else
+            changed.requestUpdate (juce::sendNotificationSync);
+
+        play (changed, test.requestAt, soundAt - 50);
+        play (steady, 0, soundAt - 50);
+
+        const auto heard = play (changed, soundAt - 50, length), expected = play (steady, soundAt - 50, length);
+        EXPECT_EQ (getLargestDifference (heard, expected), 0.0f);
+        EXPECT_GT (expected.getMagnitude (0, 2000), 0.01f);
+        EXPECT_FALSE (changed.isReloading());
+    }
+}
+
 TEST (Convolution, ASecondChangeDuringACrossfadeMakesNoClick)
 {
     // A low tone in three unrelated spaces: a crossfade between them moves its level smoothly, so nothing above 4 kHz
