@@ -12,6 +12,7 @@
 #include "project/Halvane.h"
 #include "support/Signals.h"
 #include "support/TemporaryFolder.h"
+#include "tools/host/BinaryUnderTest.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -215,7 +216,8 @@ void restoreChangingAgainstKeepingTheSpace (benchmark::State& state)
 /** The host's restore call while the audio plays on a thread of its own at a host's pace, in blocks of 128 samples,
     against the whole restore done at once: what the restorer's thread does for it, reading the bytes and restoring the
     state, which the call did itself before. Restores that change the space and restores that keep it, 0.2 s apart, so
-    that each is heard before the next. */
+    that each is heard before the next: to an instance in this process, and then through each built binary, whose own
+    work is not to be seen from here, as a workstation calls it. */
 void restoreCallAgainstWholeRestore (benchmark::State& state)
 {
     const Surroundings surroundings;
@@ -284,6 +286,54 @@ void restoreCallAgainstWholeRestore (benchmark::State& state)
 
     isPlaying = false;
     audio.join();
+
+    // The host's call into each binary, which holds the audio thread of a workstation that takes the same lock: the VST2
+    // chunk call, and IComponent::setState of the VST3.
+    for (const auto format : { host::Format::vst2, host::Format::vst3 })
+    {
+        host::Binary binary (format, blockSize);
+        const std::array states { binary.getStateWith ({ { "ComboBox1", 2.0 } }), binary.getStateWith ({ { "ComboBox1", 5.0 } }) };
+        std::atomic<bool> plays { true };
+
+        std::thread blocks (
+            [&]
+            {
+                const auto start = std::chrono::steady_clock::now();
+
+                for (std::int64_t played = 0; plays; played += blockSize)
+                {
+                    binary.playBlock();
+                    std::this_thread::sleep_until (start + std::chrono::microseconds ((played + blockSize) * 1000000 / 44100));
+                }
+            });
+
+        const auto restoreBinary = [&] (const juce::MemoryBlock& restored)
+        {
+            const auto seconds = measureSeconds ([&] { binary.setState (restored); });
+            juce::Thread::sleep (200);
+            return seconds;
+        };
+
+        for (const auto& space : states)
+            restoreBinary (space);
+
+        double changes = 0.0, keeps = 0.0;
+
+        for (int i = 0; i < count; ++i)
+        {
+            changes += restoreBinary (states[(size_t) i % 2]);
+            keeps += restoreBinary (states[(size_t) i % 2]);
+        }
+
+        plays = false;
+        blocks.join();
+
+        const juce::String name (format == host::Format::vst2 ? "vst2" : "vst3");
+        state.counters[(name + "_change_call_ms").toStdString()] = 1000.0 * changes / count;
+        state.counters[(name + "_keep_call_ms").toStdString()] = 1000.0 * keeps / count;
+        state.counters[(name + "_change_ratio").toStdString()] = changes / changeWork;
+        state.counters[(name + "_keep_ratio").toStdString()] = keeps / keepWork;
+    }
 
     state.counters["change_call_ms"] = 1000.0 * changeCall / count;
     state.counters["change_whole_ms"] = 1000.0 * changeWork / count;
