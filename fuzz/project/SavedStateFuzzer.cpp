@@ -127,14 +127,27 @@ void restoreInBinary (host::Binary& binary, const std::uint8_t* data, std::size_
     }
 }
 
+/** Restores as a host does, and waits until the restorer's thread has carried it out and the preset load that it
+    announces has reached the listeners, so that a later load is not taken for it. Until the restore is carried out, the
+    plug-in saves the bytes that it was given.
+*/
+void restoreAsHost (Session& session, const void* data, std::size_t size)
+{
+    const auto& restorer = session.plugin.getStateRestorer();
+    const auto numPosted = restorer.getNumPosted();
+    const auto numLoads = session.numLoads;
+
+    session.plugin.setStateInformation (data, (int) size);
+    const auto accepted = restorer.getNumPosted() > numPosted;
+
+    session.render (2);
+    session.settle ([&] { return ! restorer.isPending() && (! accepted || session.numLoads > numLoads); });
+}
+
 void restoreAndCompare (Session& session, const std::uint8_t* data, std::size_t size)
 {
-    // Until the restorer's thread has carried the restore out, the plug-in saves the bytes that it was given.
-    const auto isCarriedOut = [&] { return ! session.plugin.getStateRestorer().isPending(); };
     const auto before = session.save();
-    session.plugin.setStateInformation (data, (int) size);
-    session.render (2);
-    session.settle (isCarriedOut);
+    restoreAsHost (session, data, size);
 
     const auto restored = session.save();
 
@@ -156,9 +169,7 @@ void restoreAndCompare (Session& session, const std::uint8_t* data, std::size_t 
     // The user may save whatever was restored as a preset.
     createUserPreset (session.plugin.getMainController()).toXmlString();
 
-    session.plugin.setStateInformation (restored.getData(), (int) restored.getSize());
-    session.render (2);
-    session.settle (isCarriedOut);
+    restoreAsHost (session, restored.getData(), restored.getSize());
 
     if (session.save() != restored)
     {

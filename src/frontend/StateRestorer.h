@@ -44,6 +44,9 @@ public:
         audio thread wakes it at the next block, or it finds the restore itself soon after where nothing plays. */
     void post (const void* data, size_t size);
 
+    /** Any thread: how many restores the host has asked for, each of which is carried out or overtaken by a later one. */
+    std::uint64_t getNumPosted() const noexcept { return posted.load (std::memory_order_acquire); }
+
     /** Any thread: whether a restore that the host asked for has yet to be carried out. */
     bool isPending() const noexcept { return applied.load (std::memory_order_acquire) < posted.load (std::memory_order_acquire); }
 
