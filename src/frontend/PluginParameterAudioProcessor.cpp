@@ -46,7 +46,7 @@ bool PluginParameterAudioProcessor::isBusesLayoutSupported (const BusesLayout& l
 void PluginParameterAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     // A restore that the host asked for is in force from the first sample.
-    restorer.prepare (sampleRate);
+    restorer.prepare (sampleRate, std::max (samplesPerBlock, minPreparedBlockSize));
     controller.setBufferSpecifications (sampleRate, std::max (samplesPerBlock, minPreparedBlockSize));
 
     for (auto& line : bypassDelays)
@@ -109,6 +109,7 @@ void PluginParameterAudioProcessor::processInChunks (juce::AudioBuffer<float>& b
         restorer.beginBlock();
         {
             const ChangeStamp::Playing playing (restorer.getStamp());
+            const HostActivity::Playing pace (restorer.getHostActivity());
             controller.renderBlock (chunk, chunkMidi, offset);
         }
         restorer.endBlock (length);

@@ -98,10 +98,11 @@ void StateRestorer::run()
     }
 }
 
-void StateRestorer::prepare (double sampleRate)
+void StateRestorer::prepare (double sampleRate, int maximumBlockSize)
 {
     finishNow();
     handOverDelay = juce::roundToInt (handOverSeconds * sampleRate);
+    activity.prepare (sampleRate, maximumBlockSize);
     position = 0;
     hasPlayed = false;
     stamp.setPosition (0);
@@ -129,14 +130,17 @@ void StateRestorer::finishNow()
 
 void StateRestorer::beginBlock() noexcept
 {
+    activity.beginBlock();
     stamp.setPosition (position);
 
-    // The next restore is stamped once the one before is heard.
+    // The next restore is stamped once the one before is heard. Where nothing has been heard since it was asked for,
+    // before anything played or while the host played nothing, it is heard from this block on.
     if (const auto newest = posted.load (std::memory_order_acquire);
         stamp.getLastReleased() == stamp.getLastStamped() && newest > stamp.getLastStamped())
     {
-        stamp.stamp (newest);
-        dueAt = hasPlayed ? position + handOverDelay : position;
+        const auto atOnce = ! hasPlayed || activity.wasPausedBeforeBlock();
+        stamp.stamp (newest, atOnce);
+        dueAt = atOnce ? position : position + handOverDelay;
         wake();
     }
 
@@ -159,6 +163,7 @@ void StateRestorer::beginBlock() noexcept
 void StateRestorer::endBlock (int numSamples) noexcept
 {
     position += numSamples;
+    activity.endBlock();
 
     hasPlayed = hasPlayed || numSamples > 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/threads/ChangeStamp.h"
+#include "base/threads/HostActivity.h"
 #include "base/threads/WorkerThread.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -18,7 +19,9 @@ namespace vexa
     The first block that begins after the host's call stamps the restore, and the whole restored state is heard from the
     first block that begins handOverSeconds after that block's start: the knobs' values from that block, a new space
     handed over there by the reverb, which counts its request from the stamp. Where nothing has played since the plug-in
-    was prepared, the restore is in force from the first sample. The thread has that long to do the work; only where it
+    was prepared, the restore is in force from the first sample; where the host has played nothing for a while before
+    that block (HostActivity), nothing has been heard since the restore either, and the whole of it is in force from that
+    block's first sample, the stamp telling the reverb so. The thread has that long to do the work; only where it
     has not (offline, faster than real time, or a machine far over its load) does the audio thread wait for it there.
 
     Restores that come while one is stamped and not yet heard wait for it; of those, the last wins, and it is stamped at
@@ -56,14 +59,18 @@ public:
     /** While nothing plays: waits for what the host asked for to be carried out, and has it in force from the next sample. */
     void finishNow();
 
-    /** While nothing plays: the rate that gives the hand-over's length in samples. Nothing has played after it. */
-    void prepare (double sampleRate);
+    /** While nothing plays: the rate that gives the hand-over's length in samples, and the longest block, which tells
+        how long the host may leave between two while it plays. Nothing has played after it. */
+    void prepare (double sampleRate, int maximumBlockSize);
 
     /** Audio thread, before a block of that many samples and after it: stamps, and hands over where due. */
     void beginBlock() noexcept;
     void endBlock (int numSamples) noexcept;
 
     const ChangeStamp& getStamp() const noexcept { return stamp; }
+
+    /** The pace of the host's blocks, which tells when it plays nothing; a test may give it another clock. */
+    HostActivity& getHostActivity() noexcept { return activity; }
 
     /** How long the thread took to carry out the last restore: what the host's call would take if it did the work itself. */
     double getLastWorkSeconds() const noexcept { return lastWorkSeconds.load (std::memory_order_relaxed); }
@@ -82,6 +89,7 @@ private:
     };
 
     ChangeStamp stamp;
+    HostActivity activity;
     Apply apply;
     std::function<void()> afterApply;
 

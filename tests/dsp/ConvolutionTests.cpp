@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <optional>
 #include <semaphore>
 #include <thread>
 
@@ -583,6 +584,124 @@ TEST (Convolution, AReloadWhereTheInputHasBeenSilentForLongerThanTheImpulseIsHea
         EXPECT_EQ (getLargestDifference (heard, expected), 0.0f);
         EXPECT_GT (expected.getMagnitude (0, 2000), 0.01f);
         EXPECT_FALSE (changed.isReloading());
+    }
+}
+
+TEST (Convolution, AReloadAskedWhileTheHostPlaysNothingIsInForceFromTheNextBlocksFirstSample)
+{
+    // A host that stops its transport calls no block until it plays again, and nothing is heard meanwhile. Where it has
+    // called none for longer than four of its longest blocks and no less than 200 ms, a space asked for then takes over
+    // at the next block, with the old tail, as if it had been in force all along; a shorter pause is a host that plays,
+    // and keeps the hand-over 100 ms after the next block. The engines' clock stands still but for the pause.
+    struct Case
+    {
+        const char* name;
+        int block;
+        double pauseSeconds;
+        bool atOnce, loaderFinishesFirst;
+        int hostBlock = 0; // where the engine is given the host's blocks in parts
+    };
+
+    const Case cases[] { { "a pause longer than 200 ms", 512, 0.25, true, true },
+                         { "a pause longer than 200 ms, a block coming before the loader is done", 512, 0.25, true, false },
+                         { "a pause shorter than 200 ms", 512, 0.15, false, false },
+                         { "a pause longer than 200 ms but shorter than four long blocks", 4096, 0.3, false, false },
+                         { "a pause longer than four long blocks", 4096, 0.4, true, true },
+                         { "a pause shorter than four of the host's blocks, given in parts", 512, 0.3, false, false, 4096 },
+                         { "a pause longer than four of the host's blocks, given in parts", 512, 0.4, true, true, 4096 } };
+
+    static std::atomic<std::int64_t> ticks { 0 };
+    const auto getTime = [] () noexcept { return HostActivity::Clock::time_point (HostActivity::Clock::duration (ticks.load())); };
+    const auto makeSpace = [] (int numSamples, int seed)
+    {
+        auto space = makeNoise (2, numSamples, seed, 0.1f);
+
+        for (int i = 0; i < numSamples; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                space.setSample (channel, i, space.getSample (channel, i) * (1.0f - (float) i / (float) numSamples));
+
+        return space;
+    };
+
+    const auto oldImpulse = makeSpace (20000, 31), newImpulse = makeSpace (30000, 32);
+
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE (test.name);
+        const auto stopAt = 8 * test.block, length = stopAt + 12 * test.block;
+        const auto input = makeNoise (2, length, 33, 0.5f);
+        Engine changed (oldImpulse, test.block), old (oldImpulse, test.block), steady (newImpulse, test.block);
+        changed.getHostActivity().setClock (getTime);
+        HostActivity host;
+        host.prepare (44100.0, test.hostBlock);
+
+        const auto play = [&] (Engine& engine, int start, int end)
+        {
+            std::optional<HostActivity::Playing> inHostsBlock;
+
+            if (test.hostBlock > 0)
+                inHostsBlock.emplace (host);
+
+            Buffer part (2, end - start);
+            part.copyFrom (0, 0, input, 0, start, end - start);
+            part.copyFrom (1, 0, input, 1, start, end - start);
+            return engine.run (part, { test.block });
+        };
+
+        for (auto* engine : { &changed, &old, &steady })
+            play (*engine, 0, stopAt);
+
+        ticks += std::chrono::duration_cast<HostActivity::Clock::duration> (std::chrono::duration<double> (test.pauseSeconds)).count();
+        changed.setSamples (newImpulse);
+        changed.requestUpdateInBackground();
+
+        if (test.loaderFinishesFirst)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return ! changed.isReloading(); })) << "the loader is done during the pause";
+        }
+
+        const auto waitsBefore = changed.getNumWaitsForLoader();
+        const auto heard = play (changed, stopAt, length), expected = play (steady, stopAt, length), oldHeard = play (old, stopAt, length);
+        EXPECT_FALSE (changed.isReloading());
+
+        if (test.atOnce)
+        {
+            const auto getError = [&] (int numSamples)
+            {
+                const Buffer heardPart (const_cast<float* const*> (heard.getArrayOfReadPointers()), 2, 0, numSamples),
+                    expectedPart (const_cast<float* const*> (expected.getArrayOfReadPointers()), 2, 0, numSamples);
+                auto error = 0.0, energy = 0.0;
+
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < numSamples; ++i)
+                    {
+                        error += juce::square ((double) heardPart.getSample (channel, i) - expectedPart.getSample (channel, i));
+                        energy += juce::square ((double) expectedPart.getSample (channel, i));
+                    }
+
+                return 10.0 * std::log10 (std::max (error, 1.0e-30) / energy);
+            };
+
+            EXPECT_LT (getError (220), -100.0) << "the first 5 ms";
+            EXPECT_LT (getError (length - stopAt), -100.0) << "all that follows";
+
+            if (test.loaderFinishesFirst)
+            {
+                EXPECT_EQ (changed.getNumWaitsForLoader(), waitsBefore) << "a block waited for a loader that had the pause";
+            }
+        }
+        else
+        {
+            // The first block that starts 100 ms after the one after the pause; the crossfade's first sample is the old
+            // space's alone.
+            const auto handOverAt = (4410 + test.block - 1) / test.block * test.block;
+            int firstDifference = 0;
+
+            while (firstDifference < heard.getNumSamples() && heard.getSample (0, firstDifference) == oldHeard.getSample (0, firstDifference))
+                ++firstDifference;
+
+            EXPECT_EQ (firstDifference, handOverAt + 1);
+        }
     }
 }
 

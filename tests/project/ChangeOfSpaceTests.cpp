@@ -411,6 +411,36 @@ TEST (ChangeOfSpace, AChangeAskedWhereNothingOfTheSpaceIsHeardIsThereFromTheNext
         }
 }
 
+TEST (ChangeOfSpace, ARestoreWhileTheHostPlaysNothingIsInForceFromTheNextBlocksFirstSample)
+{
+    // A host that stops its transport calls no block until it plays again, and nothing is heard meanwhile: a restore made
+    // then is heard from the next block's first sample, the new space with its own tail of what was played before the
+    // stop, as if it had been in force all along. The test waits, as the host does, until the plug-in takes the host for
+    // one that plays nothing.
+    const TemporaryHome home;
+    constexpr int stopAt = 344 * blockSize, length = stopAt + 80 * blockSize, ms = 44;
+    const auto input = makeNoise (2, length, 9, 0.3f);
+
+    for (const auto& [from, to] : { std::pair { forestFlow, ohmHaven }, std::pair { stadiumVox, angelic } })
+    {
+        SCOPED_TRACE ("from " + juce::String (from) + " to " + juce::String (to));
+        const auto next = renderInOneSpace (to, input);
+        Player player (from);
+        auto heard = makeConstant (2, length, 0.0f);
+
+        player.play (heard, input, 0, stopAt);
+        player.restore (to);
+        ASSERT_TRUE (pumpUntil ([&] { return player.plugin.getStateRestorer().getHostActivity().isPaused(); }));
+        player.play (heard, input, stopAt, length);
+
+        for (const auto numSamples : { 5 * ms, length - stopAt })
+        {
+            EXPECT_LT (toDecibels (getEnergy (heard, stopAt, numSamples, &next) / getEnergy (next, stopAt, numSamples)), -100.0)
+                << numSamples << " samples";
+        }
+    }
+}
+
 TEST (ChangeOfSpace, ByTheSelectorWhileAHostPlaysHandsTheReverbOverWithoutACut)
 {
     const TemporaryHome home;

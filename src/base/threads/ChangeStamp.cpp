@@ -33,11 +33,12 @@ void ChangeStamp::markCarriedOut (std::uint64_t change) noexcept
         carriedOut.store (change, std::memory_order_release);
 }
 
-void ChangeStamp::stamp (std::uint64_t change) noexcept
+void ChangeStamp::stamp (std::uint64_t change, bool atOnce) noexcept
 {
     auto& slot = stamps[change % stamps.size()];
     slot.change.store (0, std::memory_order_relaxed);
     slot.at.store (position.load (std::memory_order_relaxed), std::memory_order_relaxed);
+    slot.atOnce.store (atOnce, std::memory_order_relaxed);
     slot.change.store (change, std::memory_order_release);
     lastStamped.store (change, std::memory_order_release);
 }
@@ -48,7 +49,7 @@ void ChangeStamp::release (std::uint64_t change) noexcept
         released.store (change, std::memory_order_release);
 }
 
-std::int64_t ChangeStamp::getSamplesSince (std::uint64_t change) const noexcept
+const ChangeStamp::Stamped* ChangeStamp::find (std::uint64_t change) const noexcept
 {
     // A change that a later one took the place of before it was stamped counts from the later one's stamp.
     const Stamped* first = nullptr;
@@ -58,9 +59,22 @@ std::int64_t ChangeStamp::getSamplesSince (std::uint64_t change) const noexcept
         if (const auto stamped = slot.change.load (std::memory_order_acquire); stamped >= change && stamped < firstChange)
             std::tie (first, firstChange) = std::pair { &slot, stamped };
 
+    return first;
+}
+
+std::int64_t ChangeStamp::getSamplesSince (std::uint64_t change) const noexcept
+{
+    const auto* first = find (change);
+
     if (first == nullptr)
         return 0;
 
     return std::max<std::int64_t> (0, position.load (std::memory_order_acquire) - first->at.load (std::memory_order_relaxed));
+}
+
+bool ChangeStamp::wasStampedAtOnce (std::uint64_t change) const noexcept
+{
+    const auto* first = find (change);
+    return first != nullptr && first->atOnce.load (std::memory_order_relaxed);
 }
 } // namespace vexa

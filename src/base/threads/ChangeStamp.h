@@ -36,6 +36,10 @@ public:
         /** Audio thread: the samples played since the block that stamped the change, or the one that took its place; 0
             where that is not known. */
         std::int64_t getSamplesSinceStamp() const noexcept { return stamp != nullptr ? stamp->getSamplesSince (change) : 0; }
+
+        /** Whether the block that stamped the change, or the one that took its place, released it at once, nothing having
+            been heard since it was asked for, so that what the signal code counts from the stamp is due there too. */
+        bool isHeardAtOnce() const noexcept { return stamp != nullptr && stamp->wasStampedAtOnce (change); }
     };
 
     /** On the thread that carries a change out: what it asks for in the scope belongs to that change. Scopes nest. */
@@ -85,8 +89,9 @@ public:
     void setPosition (std::int64_t samplesPlayed) noexcept { position.store (samplesPlayed, std::memory_order_release); }
     std::int64_t getPosition() const noexcept { return position.load (std::memory_order_acquire); }
 
-    /** Fixes the change's count at the position. */
-    void stamp (std::uint64_t change) noexcept;
+    /** Fixes the change's count at the position; at once where it is to be released at this block, as nothing has been
+        heard since it was asked for. */
+    void stamp (std::uint64_t change, bool atOnce = false) noexcept;
 
     /** Lets what the change, and every one before it, held back be heard. */
     void release (std::uint64_t change) noexcept;
@@ -95,14 +100,18 @@ public:
     std::uint64_t getLastReleased() const noexcept { return released.load (std::memory_order_acquire); }
 
 private:
-    std::int64_t getSamplesSince (std::uint64_t change) const noexcept;
-
     /** The last few stamps, so that signal code that counts a change late still finds it. */
     struct Stamped
     {
         std::atomic<std::uint64_t> change { 0 };
         std::atomic<std::int64_t> at { 0 };
+        std::atomic<bool> atOnce { false };
     };
+
+    /** The stamp of the change, or of the first that took its place; null where it is not known. */
+    const Stamped* find (std::uint64_t change) const noexcept;
+    std::int64_t getSamplesSince (std::uint64_t change) const noexcept;
+    bool wasStampedAtOnce (std::uint64_t change) const noexcept;
 
     std::atomic<std::int64_t> position { 0 };
     std::atomic<std::uint64_t> lastStamped { 0 }, released { 0 }, carriedOut { 0 };

@@ -230,6 +230,7 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
 
     sampleRate = newSampleRate;
     blockSize = std::max (1, newBlockSize);
+    activity.prepare (newSampleRate, blockSize);
     crossfadePosition = crossfadeLength = juce::roundToInt (0.02 * newSampleRate);
     longestLeadIn = juce::roundToInt (0.25 * newSampleRate);
     handOverDelay = juce::roundToInt (handOverDelaySeconds * newSampleRate);
@@ -257,7 +258,7 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
     finishedRequest = seenRequest = makeRequest (false);
     heardRequest = seenRequest;
     pendingRequest = 0;
-    isAwaitingHandOver = false;
+    isAwaitingHandOver = handOverAtOnce = false;
     pending = fading = current = queued = nullptr;
     madeImpulses.clear();
 
@@ -386,7 +387,8 @@ void ConvolutionEffectBase::reloadFrom (Impulse source, std::uint64_t request, L
     if (! window.fresh)
     {
         const auto longest = std::min (pair.impulse->samples.getNumSamples(), (int) (historySeconds * sampleRate));
-        warmUp (pair, std::max (window.historyStart, window.at - longest), window.epoch, scheduler, window.at + handOverDelay);
+        warmUp (pair, std::max (window.historyStart, window.at - longest), window.epoch, scheduler,
+                window.atOnce ? window.at : window.at + handOverDelay);
     }
 
     if (request == latestRequest)
@@ -402,16 +404,24 @@ bool ConvolutionEffectBase::waitForSchedule (std::uint64_t request, Loader& sche
 
         if (schedule.request.load (std::memory_order_acquire) == request)
         {
-            window = { schedule.at.load(), schedule.historyStart.load(), schedule.epoch.load(), schedule.fresh.load() };
+            window = { schedule.at.load(), schedule.historyStart.load(), schedule.epoch.load(), schedule.fresh.load(), schedule.atOnce.load() };
 
             if (schedule.request.load (std::memory_order_acquire) == request)
                 break;
         }
         // Nothing has played since the convolvers in force were made or reset, and no block that began before the
         // request plays now, so the new ones need no input: the next block takes them from its first sample.
-        else if (! isInBlock.load() && history.written.load (std::memory_order_acquire) == history.start.load (std::memory_order_acquire))
+        else if (! activity.isInBlock() && history.written.load (std::memory_order_acquire) == history.start.load (std::memory_order_acquire))
         {
             window.fresh = true;
+            return true;
+        }
+        // The host has played nothing for a while, so the next block takes the new convolvers at once, and until then
+        // the input stands still: they are given all of it now, during the pause, rather than while that block waits.
+        else if (activity.isPaused())
+        {
+            window = { history.written.load (std::memory_order_acquire), history.start.load (std::memory_order_acquire),
+                       history.epoch.load (std::memory_order_acquire), false, true };
             return true;
         }
 

@@ -2,6 +2,7 @@
 
 #include "base/tempo/TempoListener.h"
 #include "base/threads/ChangeStamp.h"
+#include "base/threads/HostActivity.h"
 #include "dsp/DelayLine.h"
 #include "dsp/convolution/MultithreadedConvolver.h"
 
@@ -31,12 +32,20 @@ namespace vexa
     sound's first sample, as if prepared with their impulse. A change that comes while a crossfade runs waits for it to
     end. So the wet signal never drops into the silence before a new impulse's first sound, nor steps.
 
+    Where the host has played nothing for a while (HostActivity: it has called no block for longer than one that plays
+    ever leaves between two) between the request and the first block after it, nothing has been heard since the request
+    either: the new convolvers, given the input that the old ones had up to there, take over at once, from that block's
+    first sample, with no crossfade, and the output is the new impulse's own render of the input, as if it had been in
+    force all along, the old tail too. The loader gives them that input during the pause, so the audio thread waits for
+    it there only where the pause was too short for the work.
+
     A change asked for in the background, as a host's restore asks for it, is counted in samples, so that a render comes
     out the same each time, offline or in real time, whatever the threads' pace: the first block that the audio thread
     begins after the request fixes it, and the new impulse is heard from the first block that begins 100 ms after that
-    block's start (or at once, where nothing has played or is heard). A request made in the scope of a change that a
-    ChangeStamp counts (a host's restore, carried out on a thread of its own) is counted from the block that stamped the
-    change instead, wherever the request fell after it. The loader gives the new convolvers the input up to
+    block's start (or at once, where nothing has played or is heard, or the host has paused). A request made in the scope
+    of a change that a ChangeStamp counts (a host's restore, carried out on a thread of its own) is counted from the block
+    that stamped the change instead, wherever the request fell after it, and is taken at once where that block released
+    the change at once (ChangeStamp::Ticket::isHeardAtOnce()). The loader gives the new convolvers the input up to
     that point, and whatever it has not reached by then the audio thread gives them from the history. 100 ms leave the
     loader time to decode, shape and transform a long impulse in real time; only where it has not finished (offline,
     faster than real time, or on a machine far over its load) does the audio thread wait for it there, or at the first
@@ -112,6 +121,10 @@ public:
         the caller waits for no decoder and no transform. Heard from a fixed number of samples on, as the class says,
         offline and in real time alike. Does nothing until prepared. */
     void requestUpdateInBackground();
+
+    /** The pace of the host's blocks as the engine sees it, which tells it when the host plays nothing; a test may give
+        it another clock. */
+    HostActivity& getHostActivity() noexcept { return activity; }
 
     /** How many times the audio thread has had to wait for the loader at a hand-over. */
     int getNumWaitsForLoader() const noexcept { return numWaitsForLoader; }
@@ -198,7 +211,7 @@ private:
         std::atomic<std::uint64_t> request { 0 };
         std::atomic<std::int64_t> at { 0 }, historyStart { 0 };
         std::atomic<std::uint32_t> epoch { 0 };
-        std::atomic<bool> fresh { false };
+        std::atomic<bool> fresh { false }, atOnce { false }; // atOnce: handed over at `at`, the host having paused
     };
 
     /** What the loader learns of a schedule. */
@@ -206,7 +219,7 @@ private:
     {
         std::int64_t at = 0, historyStart = 0;
         std::uint32_t epoch = 0;
-        bool fresh = false;
+        bool fresh = false, atOnce = false;
     };
 
     void handleAsyncUpdate() override;
@@ -220,7 +233,8 @@ private:
     void reloadFrom (Impulse, std::uint64_t request, Loader*);
     void finish (std::uint64_t request) noexcept;
 
-    /** Loader thread, outside the reload lock: false if the request is out of date, or the loader stops. */
+    /** Loader thread, outside the reload lock: false if the request is out of date, or the loader stops. Where the host
+        has paused, the window ends where the input does, for the next block to take the new convolvers at once. */
     bool waitForSchedule (std::uint64_t request, Loader&, Window&) const;
 
     /** Whether the impulse is that of the convolvers in force; if so, what waits to be handed over goes. */
@@ -284,7 +298,7 @@ private:
     PairPtr pending;
     std::atomic<std::uint64_t> pendingRequest { 0 }, heardRequest { 0 }; // the latter the request of the convolvers in force
     std::atomic<int> numWaitsForLoader { 0 };
-    std::atomic<bool> isInBlock { false };
+    HostActivity activity; // whose block under way the loader asks about, as whether the next block is the first to play
 
     WetStageFactory makeWetStage;
     int stageLead = 0;
@@ -293,7 +307,7 @@ private:
     PairPtr current, fading, queued;
     std::uint64_t seenRequest = 0;
     std::int64_t handOverAt = 0, silentFor = 0;
-    bool isAwaitingHandOver = false;
+    bool isAwaitingHandOver = false, handOverAtOnce = false;
 
     // At rest nothing of the convolvers in force is left to be heard: they have been reset, and the history holds
     // nothing, and silent input passes them by until the input sounds again. So an impulse asked for then is in force

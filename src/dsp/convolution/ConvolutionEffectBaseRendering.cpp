@@ -23,6 +23,7 @@ void ConvolutionEffectBase::resetBase() noexcept
     ConvolverPair::reset (current);
     history.forget();
     endHandOver();
+    handOverAtOnce = false;
 
     // As nothing has played since, a hand-over that waits is made at the next block, from its first sample.
     handOverAt = std::min (handOverAt, history.written.load (std::memory_order_relaxed));
@@ -47,7 +48,11 @@ void ConvolutionEffectBase::processBase (Channels channels, int numSamples) noex
     const auto chunkSize = (int) scratch.size();
 
     // Before the request is read, for a loader that asks whether the next block is the first to play.
-    isInBlock.store (true);
+    activity.beginBlock();
+
+    if (const auto* host = HostActivity::getPlaying())
+        activity.follow (*host);
+
     blockIsSilent = isMultiChannelBlockSilent ({ channels.data(), numChannels }, numSamples);
     followGate();
     forgetInputWhereNothingIsHeard();
@@ -66,7 +71,7 @@ void ConvolutionEffectBase::processBase (Channels channels, int numSamples) noex
     if (fading != nullptr && ! isHandingOver())
         backgroundThread.addToReleasePool (fading);
 
-    isInBlock.store (false, std::memory_order_release);
+    activity.endBlock();
 }
 
 void ConvolutionEffectBase::forgetInputWhereNothingIsHeard() noexcept
@@ -129,22 +134,30 @@ void ConvolutionEffectBase::followRequests() noexcept
     {
         const auto start = history.start.load (std::memory_order_relaxed);
         const auto fresh = written == start;
+        const auto isStamped = stampedRequest.load (std::memory_order_relaxed) == latest;
+
+        // Where the host has played nothing for a while since the request, nothing has been heard since it either, and
+        // the new convolvers, which hear the input that the old ones had, take over from this block's first sample. A
+        // request of a change's scope goes by the block that stamped the change, as the change's other parts do.
+        const auto atOnce = ! fresh && (isStamped ? getTicket().isHeardAtOnce() : activity.wasPausedBeforeBlock());
 
         // A request that a change's scope made is counted from the block that stamped the change, as far as the input
         // that the convolvers in force have heard goes back.
         auto from = written;
 
-        if (stampedRequest.load (std::memory_order_relaxed) == latest)
+        if (isStamped && ! atOnce)
             from -= std::min (written - start, getTicket().getSamplesSinceStamp());
 
         seenRequest = latest;
-        handOverAt = fresh ? written : from + handOverDelay;
+        handOverAt = fresh || atOnce ? written : from + handOverDelay;
+        handOverAtOnce = atOnce;
         isAwaitingHandOver = true;
 
         schedule.at.store (from, std::memory_order_relaxed);
         schedule.historyStart.store (start, std::memory_order_relaxed);
         schedule.epoch.store (history.epoch.load (std::memory_order_relaxed), std::memory_order_relaxed);
         schedule.fresh.store (fresh, std::memory_order_relaxed);
+        schedule.atOnce.store (atOnce, std::memory_order_relaxed);
         schedule.request.store (latest, std::memory_order_release);
     }
 
@@ -157,9 +170,9 @@ void ConvolutionEffectBase::followRequests() noexcept
     if (queued == nullptr || static_cast<ConvolverPair&> (*queued).request != seenRequest)
         return;
 
-    // A change waits for the crossfade under way to end, and hears the input meanwhile. The spin lock keeps the loader
-    // from taking the convolvers in force for others while they change.
-    if (! isHandingOver())
+    // A change waits for the crossfade under way to end, and hears the input meanwhile, unless it is taken at once. The
+    // spin lock keeps the loader from taking the convolvers in force for others while they change.
+    if (! isHandingOver() || handOverAtOnce)
     {
         const std::scoped_lock guard (pendingLock);
 
@@ -219,25 +232,38 @@ void ConvolutionEffectBase::takeDueConvolvers() noexcept
 bool ConvolutionEffectBase::handOver (PairPtr& next) noexcept
 {
     auto& pair = static_cast<ConvolverPair&> (*next);
+    const auto isFresh = history.written.load (std::memory_order_relaxed) == history.start.load (std::memory_order_relaxed);
+    const auto isWarm = ! isFresh && catchUp (pair, true);
+
+    // Where the host has paused since the request, nothing has been heard since, and new convolvers that have heard the
+    // input that the old ones had sound from here on as if they had played all along: there is nothing to fade, and a
+    // crossfade under way ends here. Without that input, the change goes as any other, and waits for the crossfade.
+    const auto atOnce = handOverAtOnce && isWarm;
+    handOverAtOnce = atOnce;
+
+    if (isHandingOver() && ! atOnce)
+        return false;
 
     if (fading != nullptr && ! backgroundThread.addToReleasePool (fading))
         return false;
 
     // Nothing has been played through the convolvers in force since they were made or reset, so nothing of them is to be
-    // heard: the new ones take over from the first sample, as if they had been prepared with their impulse.
-    if (history.written.load (std::memory_order_relaxed) == history.start.load (std::memory_order_relaxed))
+    // heard: the new ones take over from the first sample, as if they had been prepared with their impulse; or as if
+    // they had played all along, where they take over at once.
+    if (isFresh || atOnce)
     {
         if (current != nullptr && ! backgroundThread.addToReleasePool (current))
             return false;
 
-        ConvolverPair::reset (next);
+        if (isFresh)
+            ConvolverPair::reset (next);
 
         std::swap (current, next);
         endHandOver();
     }
     else
     {
-        handOverIsWarm = catchUp (pair, true);
+        handOverIsWarm = isWarm;
 
         // What they heard of another epoch is not to be heard.
         if (! handOverIsWarm)
@@ -252,6 +278,7 @@ bool ConvolutionEffectBase::handOver (PairPtr& next) noexcept
         leadInLength = handOverIsWarm ? 0 : std::min (ConvolverPair::getOnset (current), longestLeadIn) + crossfadeLength;
     }
 
+    handOverAtOnce = false;
     heardRequest.store (pair.request, std::memory_order_release);
     return true;
 }

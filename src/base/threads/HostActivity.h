@@ -1,0 +1,97 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace vexa
+{
+/** Tells whether the host plays nothing: it has called no block for longer than a host that plays ever leaves between
+    two, four of its longest blocks at the rate and no less than 200 ms. A host that stops its transport and calls no
+    block meanwhile plays nothing, and nothing of what it played is heard until it plays again.
+
+    The time runs from the end of the last block, so that a block that waits for a thread of the plug-in's, as an export
+    faster than real time may, does not make the host look as if it had paused. The audio thread says where its blocks
+    begin and end; any thread may ask. The clock is steady_clock's, or another in tests.
+
+    Signal code that is given the host's blocks in shorter parts knows only the length of those: while the plug-in plays
+    a block, it finds the host's own activity (Playing) and follows its longest block.
+*/
+class HostActivity
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    using Now = Clock::time_point (*)() noexcept;
+
+    static constexpr double shortestPauseSeconds = 0.2;
+    static constexpr int blocksInAPause = 4;
+
+    /** While no block plays. */
+    void prepare (double sampleRate, int maximumBlockSize) noexcept
+    {
+        const auto seconds = std::max (shortestPauseSeconds, sampleRate > 0.0 ? blocksInAPause * maximumBlockSize / sampleRate : 0.0);
+        ownPause = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (seconds)).count();
+        pause.store (ownPause);
+    }
+
+    /** Audio thread, at a block's start: a pause is no shorter than the host's, whose blocks may be longer. */
+    void follow (const HostActivity& host) noexcept
+    {
+        pause.store (std::max (ownPause, host.pause.load (std::memory_order_relaxed)), std::memory_order_relaxed);
+    }
+
+    /** On the audio thread, for a block: the signal code that it plays can find the host's activity. */
+    class Playing
+    {
+    public:
+        explicit Playing (const HostActivity& host) noexcept : previous (std::exchange (getPlayingSlot(), &host)) {}
+        ~Playing() { getPlayingSlot() = previous; }
+
+        Playing (const Playing&) = delete;
+        Playing& operator= (const Playing&) = delete;
+
+    private:
+        const HostActivity* const previous;
+    };
+
+    /** The host's activity of the block that the calling thread plays, or null. */
+    static const HostActivity* getPlaying() noexcept { return getPlayingSlot(); }
+
+    void setClock (Now clock) noexcept { now.store (clock); }
+
+    /** Audio thread. */
+    void beginBlock() noexcept { inBlock.store (true); }
+
+    void endBlock() noexcept
+    {
+        lastEnd.store (getTicks(), std::memory_order_relaxed);
+        inBlock.store (false);
+    }
+
+    /** Audio thread, during a block: whether the host had played nothing for a while before it. */
+    bool wasPausedBeforeBlock() const noexcept { return getTicks() - lastEnd.load (std::memory_order_relaxed) > pause.load(); }
+
+    /** Any thread: whether no block plays now, and none has for a while. Once it holds, the next block's
+        wasPausedBeforeBlock() holds too. */
+    bool isPaused() const noexcept { return ! inBlock.load() && getTicks() - lastEnd.load() > pause.load(); }
+
+    bool isInBlock() const noexcept { return inBlock.load(); }
+
+private:
+    static const HostActivity*& getPlayingSlot() noexcept
+    {
+        thread_local const HostActivity* playing = nullptr;
+        return playing;
+    }
+
+    std::int64_t getTicks() const noexcept { return now.load (std::memory_order_relaxed)().time_since_epoch().count(); }
+
+    std::atomic<Now> now { &Clock::now };
+    std::atomic<std::int64_t> lastEnd { std::numeric_limits<std::int64_t>::min() / 2 }, pause { 0 };
+    std::int64_t ownPause = 0;
+    std::atomic<bool> inBlock { false };
+};
+} // namespace vexa
