@@ -1,6 +1,7 @@
 #include "frontend/StateRestorer.h"
 
 #include "base/threads/SpinLock.h"
+#include "dsp/Signal.h"
 
 namespace vexa
 {
@@ -128,7 +129,7 @@ void StateRestorer::finishNow()
     stamp.release (change);
 }
 
-void StateRestorer::beginBlock() noexcept
+void StateRestorer::beginBlock (std::span<const float* const> input, int numSamples) noexcept
 {
     activity.beginBlock();
     stamp.setPosition (position);
@@ -141,12 +142,26 @@ void StateRestorer::beginBlock() noexcept
         const auto atOnce = ! hasPlayed || activity.wasPausedBeforeBlock();
         stamp.stamp (newest, atOnce);
         dueAt = atOnce ? position : position + handOverDelay;
+        quietSinceStamp = true;
         wake();
     }
 
     const auto change = stamp.getLastStamped();
 
-    if (change == stamp.getLastReleased() || position < dueAt)
+    if (change == stamp.getLastReleased())
+        return;
+
+    // Where nothing has been heard since the stamp, the restore is heard with the first block that is, as a new space
+    // is that the resting reverb takes from the next sound's first sample. The input decides which block that is.
+    if (position < dueAt && quietSinceStamp)
+    {
+        if (! stamp.isResting())
+            quietSinceStamp = false;
+        else if (! isMultiChannelBlockSilent (input, numSamples))
+            dueAt = position;
+    }
+
+    if (position < dueAt)
         return;
 
     if (applied.load (std::memory_order_acquire) < change)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vexa
@@ -21,7 +22,9 @@ namespace vexa
     handed over there by the reverb, which counts its request from the stamp. Where nothing has played since the plug-in
     was prepared, the restore is in force from the first sample; where the host has played nothing for a while before
     that block (HostActivity), nothing has been heard since the restore either, and the whole of it is in force from that
-    block's first sample, the stamp telling the reverb so. The thread has that long to do the work; only where it
+    block's first sample, the stamp telling the reverb so. Where nothing is heard from the stamp on, as the signal code
+    that plays with the stamp says it rests (ChangeStamp::setResting) and the input is silent, the restore comes with
+    the first block whose input sounds, if that is sooner, as the resting reverb's new space does. The thread has that long to do the work; only where it
     has not (offline, faster than real time, or a machine far over its load) does the audio thread wait for it there.
 
     Restores that come while one is stamped and not yet heard wait for it; of those, the last wins, and it is stamped at
@@ -63,8 +66,9 @@ public:
         how long the host may leave between two while it plays. Nothing has played after it. */
     void prepare (double sampleRate, int maximumBlockSize);
 
-    /** Audio thread, before a block of that many samples and after it: stamps, and hands over where due. */
-    void beginBlock() noexcept;
+    /** Audio thread, before a block of that many samples, given its input, and after it: stamps, and hands over where
+        due. */
+    void beginBlock (std::span<const float* const> input, int numSamples) noexcept;
     void endBlock (int numSamples) noexcept;
 
     const ChangeStamp& getStamp() const noexcept { return stamp; }
@@ -100,7 +104,7 @@ private:
 
     // The audio thread's own, or that of a thread that plays while it does not.
     std::int64_t position = 0, dueAt = 0, handOverDelay = 4410;
-    bool hasPlayed = false;
+    bool hasPlayed = false, quietSinceStamp = false;
     std::atomic<int> numWaits { 0 };
     std::atomic<double> lastWorkSeconds { 0.0 };
 };

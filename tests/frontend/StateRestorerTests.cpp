@@ -4,6 +4,28 @@
 
 namespace vexa::test
 {
+namespace
+{
+std::atomic<std::int64_t> ticks { 0 };
+
+HostActivity::Clock::time_point getTime() noexcept { return HostActivity::Clock::time_point (HostActivity::Clock::duration (ticks.load())); }
+
+/** Plays blocks of silence, or of a constant where the input sounds. */
+struct Input
+{
+    explicit Input (int numSamples) : silence ((size_t) numSamples, 0.0f), sound ((size_t) numSamples, 0.5f) {}
+
+    std::span<const float* const> get (bool sounds)
+    {
+        channels = { sounds ? sound.data() : silence.data(), sounds ? sound.data() : silence.data() };
+        return channels;
+    }
+
+    std::vector<float> silence, sound;
+    std::array<const float*, 2> channels {};
+};
+} // namespace
+
 TEST (StateRestorer, ARestorePostedWhileTheHostPlaysNothingIsHeardFromTheNextBlock)
 {
     // A host that stops its transport calls no block until it plays again. Once it has called none for longer than four
@@ -26,15 +48,14 @@ TEST (StateRestorer, ARestorePostedWhileTheHostPlaysNothingIsHeardFromTheNextBlo
                          { "after a pause of 250 ms, with blocks of up to 4096 samples", 20, 0.25, 4096, false },
                          { "after a pause of 400 ms, with blocks of up to 4096 samples", 20, 0.4, 4096, true } };
 
-    static std::atomic<std::int64_t> ticks { 0 };
     constexpr int block = 512, handOverBlocks = (4410 + block - 1) / block;
+    Input input (block);
 
     for (const auto& test : cases)
     {
         SCOPED_TRACE (test.name);
         StateRestorer restorer;
-        restorer.getHostActivity().setClock ([] () noexcept
-                                             { return HostActivity::Clock::time_point (HostActivity::Clock::duration (ticks.load())); });
+        restorer.getHostActivity().setClock (getTime);
         restorer.prepare (44100.0, test.maximumBlock);
 
         std::atomic<int> applied { 0 };
@@ -42,7 +63,7 @@ TEST (StateRestorer, ARestorePostedWhileTheHostPlaysNothingIsHeardFromTheNextBlo
 
         for (int i = 0; i < test.blocksBefore; ++i)
         {
-            restorer.beginBlock();
+            restorer.beginBlock (input.get (true), block);
             restorer.endBlock (block);
         }
 
@@ -54,7 +75,7 @@ TEST (StateRestorer, ARestorePostedWhileTheHostPlaysNothingIsHeardFromTheNextBlo
 
         for (int i = 0; i <= handOverBlocks && heardAt < 0; ++i)
         {
-            restorer.beginBlock();
+            restorer.beginBlock (input.get (true), block);
 
             if (ticket.isReleased())
                 heardAt = i;
@@ -64,6 +85,63 @@ TEST (StateRestorer, ARestorePostedWhileTheHostPlaysNothingIsHeardFromTheNextBlo
 
         EXPECT_EQ (heardAt, test.atOnce ? 0 : handOverBlocks);
         EXPECT_EQ (ticket.isHeardAtOnce(), test.atOnce);
+        EXPECT_EQ (applied.load(), 1) << "released before it was carried out";
+        restorer.stop();
+    }
+}
+
+TEST (StateRestorer, ARestoreWhereNothingIsHeardComesWithTheFirstBlockWhoseInputSounds)
+{
+    // Where the signal code rests and the input is silent from the stamp on, nothing is heard, and the restore is
+    // released at the first block whose input sounds, where a resting reverb takes a new space, unless the 100 ms are
+    // over first. Once anything has been heard since the stamp, it waits for the 100 ms.
+    struct Case
+    {
+        const char* name;
+        int restsFrom, soundsFrom; // blocks counted from the stamp's, which the signal code rests before, or whose input sounds
+        int heardAt;
+    };
+
+    constexpr int block = 512, handOverBlocks = (4410 + block - 1) / block;
+    const Case cases[] { { "resting, with sound in the stamp's block", 0, 0, 0 },
+                         { "resting, with sound three blocks on", 0, 3, 3 },
+                         { "resting, with sound after the 100 ms", 0, handOverBlocks + 3, handOverBlocks },
+                         { "never resting", 1000, 3, handOverBlocks },
+                         { "resting only once the stamp's block was heard", 1, 3, handOverBlocks } };
+    Input input (block);
+
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE (test.name);
+        StateRestorer restorer;
+        restorer.getHostActivity().setClock (getTime);
+        restorer.prepare (44100.0, block);
+        std::atomic<int> applied { 0 };
+        restorer.start ([&] (const juce::MemoryBlock&) { ++applied; }, [] {});
+        const auto& stamp = restorer.getStamp();
+
+        for (int i = 0; i < 20; ++i)
+        {
+            restorer.beginBlock (input.get (true), block);
+            restorer.endBlock (block);
+        }
+
+        restorer.post ("state", 5);
+        const ChangeStamp::Ticket ticket { &stamp, 1 };
+        int heardAt = -1;
+
+        for (int i = 0; i <= handOverBlocks && heardAt < 0; ++i)
+        {
+            stamp.setResting (i >= test.restsFrom);
+            restorer.beginBlock (input.get (i >= test.soundsFrom), block);
+
+            if (ticket.isReleased())
+                heardAt = i;
+
+            restorer.endBlock (block);
+        }
+
+        EXPECT_EQ (heardAt, test.heardAt);
         EXPECT_EQ (applied.load(), 1) << "released before it was carried out";
         restorer.stop();
     }

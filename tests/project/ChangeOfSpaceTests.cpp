@@ -441,6 +441,40 @@ TEST (ChangeOfSpace, ARestoreWhileTheHostPlaysNothingIsInForceFromTheNextBlocksF
     }
 }
 
+TEST (ChangeOfSpace, ARestoreWhereNothingIsHeardBringsItsKnobsWithTheNextSound)
+{
+    // The input falls silent for longer than the longest tail, so that the reverb rests, and sounds again less than
+    // 100 ms after a restore that turns the dry path on: the dry signal is heard from the sound's first sample, as a new
+    // space would be, rather than from the block 100 ms after the restore.
+    const TemporaryHome home;
+    constexpr int soundAt = 1895 * blockSize + 100, soundBlock = soundAt / blockSize * blockSize, length = soundBlock + 32 * blockSize;
+    auto input = makeNoise (2, length, 7, 0.3f);
+
+    for (int channel = 0; channel < 2; ++channel)
+        input.clear (channel, 44100 / 2, soundAt - 44100 / 2);
+
+    juce::MemoryBlock withDry;
+    Player (forestFlow, false).plugin.getStateInformation (withDry);
+
+    for (const auto restoreAt : { soundBlock - 4 * blockSize, soundBlock })
+    {
+        SCOPED_TRACE (restoreAt);
+        Player restored (forestFlow), steady (forestFlow);
+        auto heard = makeConstant (2, length, 0.0f), steadyHeard = heard;
+        restored.play (heard, input, 0, restoreAt);
+        restored.plugin.setStateInformation (withDry.getData(), (int) withDry.getSize());
+        restored.play (heard, input, restoreAt, length);
+        steady.play (steadyHeard, input, 0, length);
+
+        int firstDifference = 0;
+
+        while (firstDifference < length && heard.getSample (0, firstDifference) == steadyHeard.getSample (0, firstDifference))
+            ++firstDifference;
+
+        EXPECT_EQ (firstDifference, soundAt);
+    }
+}
+
 TEST (ChangeOfSpace, ByTheSelectorWhileAHostPlaysHandsTheReverbOverWithoutACut)
 {
     const TemporaryHome home;

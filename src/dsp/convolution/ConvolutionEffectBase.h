@@ -45,7 +45,9 @@ namespace vexa
     block's start (or at once, where nothing has played or is heard, or the host has paused). A request made in the scope
     of a change that a ChangeStamp counts (a host's restore, carried out on a thread of its own) is counted from the block
     that stamped the change instead, wherever the request fell after it, and is taken at once where that block released
-    the change at once (ChangeStamp::Ticket::isHeardAtOnce()). The loader gives the new convolvers the input up to
+    the change at once (ChangeStamp::Ticket::isHeardAtOnce()). At the end of each block that it plays with a stamp at
+    hand, the engine tells it whether it rests (ChangeStamp::setResting), so that a change that waits may come with the
+    next sound, as a new impulse does then. The loader gives the new convolvers the input up to
     that point, and whatever it has not reached by then the audio thread gives them from the history. 100 ms leave the
     loader time to decode, shape and transform a long impulse in real time; only where it has not finished (offline,
     faster than real time, or on a machine far over its load) does the audio thread wait for it there, or at the first
@@ -270,6 +272,8 @@ private:
     }
 
     void followGate() noexcept;
+    /** Whether the input has been silent for as long as the impulse in force reaches, and its output has died away. */
+    bool hasNothingLeftToHear() const noexcept;
     /** Audio thread, at the start of a block, after the gate. */
     void forgetInputWhereNothingIsHeard() noexcept;
     void processChunk (Channels, int numSamples) noexcept;

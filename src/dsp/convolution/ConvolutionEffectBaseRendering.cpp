@@ -71,7 +71,17 @@ void ConvolutionEffectBase::processBase (Channels channels, int numSamples) noex
     if (fading != nullptr && ! isHandingOver())
         backgroundThread.addToReleasePool (fading);
 
+    // For a change that waits to be heard: whether the next block, if its input is silent, gives silence.
+    if (const auto* playing = ChangeStamp::getPlaying())
+        playing->setResting (isResting || hasNothingLeftToHear());
+
     activity.endBlock();
+}
+
+bool ConvolutionEffectBase::hasNothingLeftToHear() const noexcept
+{
+    const auto reach = ConvolverPair::getLength (current) + (predelayMs != 0.0f ? 4096 : 0);
+    return wetWasSilent && silentFor >= reach && ! isHandingOver() && queued == nullptr;
 }
 
 void ConvolutionEffectBase::forgetInputWhereNothingIsHeard() noexcept
@@ -79,9 +89,7 @@ void ConvolutionEffectBase::forgetInputWhereNothingIsHeard() noexcept
     // Once the input has been silent for as long as the impulse in force reaches, and its predelay, and what the
     // convolvers gave has died away, nothing of them is left to hear. They start again from silence at the next sound, so
     // that an impulse asked for meanwhile is heard from its first sample. The input decides it, not the threads' pace.
-    const auto reach = ConvolverPair::getLength (current) + (predelayMs != 0.0f ? 4096 : 0);
-
-    if (! isResting && wetWasSilent && silentFor >= reach && ! isHandingOver() && queued == nullptr)
+    if (! isResting && hasNothingLeftToHear())
     {
         isResting = true;
         ConvolverPair::reset (current);
