@@ -41,8 +41,14 @@ vexa_mend_juce_module(juce_audio_plugin_client FILE VST3/juce_VST3_Wrapper.cpp T
 
         return kResultTrue;]=]
 
-[=[                auto privateData = ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));]=]
-[=[                auto privateData = vexa::readValueTree (data, static_cast<size_t> (sizeInBytes));]=]
+# The bypass, all that the wrapper keeps of its own in a state, is read in the host's call to set the state, which holds
+# a workstation's audio: building the block's tree, and reading the property from it, ask JUCE's global pool for names
+# three times, and that search, gone cold between one preset load and the next, took nearly half of the call. The
+# reader's scan gives the same value and asks the pool for nothing; it holds the block to the same rules, so that a
+# block whose tree is damaged turns the bypass off as before.
+[=[                auto privateData = ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));
+                setBypassed (static_cast<bool> (privateData.getProperty ("Bypass", var (false))));]=]
+[=[                setBypassed (vexa::readTopFlag (data, static_cast<size_t> (sizeInBytes), "Bypass"));]=]
 
 [=[            String magic (CharPointer_UTF8 (buffer + size - jucePrivDataIdentifierSize),
                           CharPointer_UTF8 (buffer + size));

@@ -192,3 +192,51 @@ TEST (ValueTreeReader, KeepsTheNamesItHasMetUpToALimit)
 
     EXPECT_TRUE (reader.read (bytes).isEquivalentTo (state));
 }
+
+// A flag of the top tree, as a tree read from the bytes gives it as a bool, whatever kind of value holds it.
+TEST (ValueTreeReader, ReadsAFlagOfTheTopTreeAsTheTreeGivesIt)
+{
+    const auto withFlag = [] (const juce::var& value) { return writeValueTree (juce::ValueTree ("Private", { { "Flag", value } })); };
+
+    // The name given twice, a number and then a text that equals it: the tree takes the text, which is false where the
+    // number is true.
+    const auto givenTwice = []
+    {
+        juce::MemoryOutputStream stream;
+        stream.write ("Private\0\1\2Flag\0"sv.data(), 15);
+        juce::var (0.5).writeToStream (stream);
+        stream.write ("Flag\0"sv.data(), 5);
+        juce::var ("0.5").writeToStream (stream);
+        stream.write ("\0"sv.data(), 1);
+        return stream.getMemoryBlock();
+    }();
+
+    const std::initializer_list<std::tuple<const char*, juce::MemoryBlock, bool>> cases {
+        { "true", withFlag (true), true },
+        { "false", withFlag (false), false },
+        { "an int", withFlag (2), true },
+        { "an int of 0", withFlag (0), false },
+        { "a double", withFlag (0.25), true },
+        { "an int64", withFlag ((juce::int64) 1 << 40), true },
+        { "the text true", withFlag ("True "), true },
+        { "the text yes", withFlag ("yes"), true },
+        { "the text 1", withFlag ("1"), true },
+        { "the text 0", withFlag ("0"), false },
+        { "another text", withFlag ("on"), false },
+        { "an array", withFlag (juce::Array<juce::var>()), true },
+        { "binary", withFlag (juce::MemoryBlock ("\1", 1)), false },
+        { "void", withFlag ({}), false },
+        { "none", writeValueTree (juce::ValueTree ("Private", { { "Other", true } })), false },
+        { "only in a child", writeValueTree (juce::ValueTree ("Private", {}, { juce::ValueTree ("Child", { { "Flag", true } }) })), false },
+        { "given twice", givenTwice, false },
+        { "the number alone", withFlag (0.5), true },
+        { "cut short", toBlock (toBytes (withFlag (true)).substr (0, 12)), false },
+        { "nothing", {}, false },
+    };
+
+    for (const auto& [name, block, expected] : cases)
+    {
+        EXPECT_EQ ((bool) readValueTree (block).getProperty ("Flag"), expected) << name;
+        EXPECT_EQ (readTopFlag (block.getData(), block.getSize(), "Flag"), expected) << name;
+    }
+}

@@ -83,6 +83,42 @@ juce::ValueTree readValueTree (const void* data, size_t size) { return ValueTree
 
 juce::ValueTree readValueTree (const juce::MemoryBlock& block) { return readValueTree (block.getData(), block.getSize()); }
 
+bool readTopFlag (const void* data, size_t size, std::string_view name)
+{
+    struct Flag final : ValueTreeReader::Visitor
+    {
+        explicit Flag (std::string_view n) : wanted (n) {}
+
+        void beginTree (std::string_view, int depth) override { isTop = depth == 0; }
+        void endTree (std::string_view, int) override { isTop = false; }
+
+        void property (std::string_view property, const ValueTreeReader::Scanned& scanned) override
+        {
+            // A name given twice takes the later value, as in the tree.
+            if (isTop && property == wanted)
+            {
+                value = scanned;
+                isFound = true;
+            }
+        }
+
+        const std::string_view wanted;
+        ValueTreeReader::Scanned value;
+        bool isFound = false, isTop = false;
+    } flag (name);
+
+    if (! ValueTreeReader().scan (data, size, flag) || ! flag.isFound)
+        return false;
+
+    if (flag.value.isNumber)
+        return flag.value.number != 0.0;
+
+    if (flag.value.isText)
+        return (bool) juce::var (juce::String::fromUTF8 (flag.value.text.data(), (int) flag.value.text.size()));
+
+    return (bool) readValueTree (data, size).getProperty (juce::Identifier (juce::String::fromUTF8 (name.data(), (int) name.size())));
+}
+
 juce::MemoryBlock writeValueTree (const juce::ValueTree& tree)
 {
     juce::MemoryOutputStream stream;

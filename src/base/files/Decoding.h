@@ -31,4 +31,10 @@ juce::MemoryBlock writeValueTree (const juce::ValueTree&);
 /** The same inside a zlib stream. */
 juce::ValueTree inflateValueTree (const juce::MemoryBlock&);
 juce::MemoryBlock deflateValueTree (const juce::ValueTree&);
+
+/** The named property of the top tree of the bytes as a bool, as `(bool) readValueTree (data, size).getProperty (name)`
+    gives it: false where the bytes give an invalid tree or the top tree lacks it. A number or a text is taken from the
+    reader's scan, which builds nothing and asks JUCE's global pool for no name, whose search takes longer than a small
+    tree's bytes once it has gone cold; a value of another kind from the tree read. */
+bool readTopFlag (const void* data, size_t size, std::string_view name);
 } // namespace vexa

@@ -26,6 +26,27 @@ juce::MemoryBlock withPrivateLength (juce::MemoryBlock state, juce::uint64 lengt
     return state;
 }
 
+/** The plug-in's own bytes of the state, then the wrapper's block with the given tree bytes, its length and its name. */
+juce::MemoryBlock withPrivateTree (const juce::MemoryBlock& state, const juce::MemoryBlock& tree)
+{
+    juce::MemoryOutputStream stream;
+    stream << vexa::writeValueTree (vexa::readValueTree (state));
+    stream.writeInt64 (0);
+    stream << tree;
+    stream.writeInt64 ((juce::int64) tree.getSize());
+    stream << privateTrailer;
+    return stream.getMemoryBlock();
+}
+
+/** Whether the wrapper's block of a saved state says that the plug-in is bypassed. */
+bool isBypassedIn (const juce::MemoryBlock& state)
+{
+    const auto ownSize = vexa::writeValueTree (vexa::readValueTree (state)).getSize() + sizeof (juce::int64);
+    const auto tree = vexa::readValueTree (state.begin() + ownSize, state.getSize() - ownSize);
+    EXPECT_TRUE (tree.hasType (privateTrailer));
+    return tree.getProperty ("Bypass");
+}
+
 class DamagedState : public testing::Test
 {
 protected:
@@ -98,4 +119,24 @@ TEST_F (DamagedState, AThousandDamagedCopiesOfAStateNeitherCrashNorHangEitherBin
         EXPECT_TRUE (vexa::test::pumpUntil ([&] { return plugin.playsAs (saved); }, 20000));
     }
 }
+
+// The wrapper's block holds the bypass: a state turns it on or off, and a block in place whose tree is damaged turns it
+// off, as it did when the wrapper built the tree.
+TEST_F (DamagedState, TheVst3BinaryTakesItsBypassFromTheWrappersBlock)
+{
+    const auto withBypass = [&] (bool bypassed) {
+        return withPrivateTree (saved, vexa::writeValueTree (juce::ValueTree (privateTrailer, { { "Bypass", bypassed } })));
+    };
+
+    const auto damaged = withPrivateTree (saved, juce::MemoryBlock ("JUCEPrivateData\0\1\1Bypass", 25));
+    Binary plugin (Format::vst3);
+
+    for (const auto& [state, bypassed] :
+         { std::pair { withBypass (true), true }, { withBypass (false), false }, { withBypass (true), true }, { damaged, false } })
+    {
+        plugin.setState (state);
+        EXPECT_EQ (isBypassedIn (plugin.getState()), bypassed);
+    }
+}
+
 } // namespace host
