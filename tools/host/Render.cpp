@@ -7,6 +7,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -202,14 +203,53 @@ struct PlannedChange
 {
     juce::int64 askAt, at;
     int impulseIndex;
+    juce::String name;
 };
 
+/** Whether a frame is heard: over -90 dB, where the plug-in takes its input or its wet signal for silence. */
+bool sounds (const juce::AudioBuffer<float>& audio, juce::int64 frame)
+{
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        if (! (std::abs (audio.getSample (channel, (int) frame)) <= 3.1622777e-5f))
+            return true;
+
+    return false;
+}
+
+/** The input's first sample from start on, before end, that is heard; or end. */
+juce::int64 findSound (const juce::AudioBuffer<float>& input, juce::int64 start, juce::int64 end)
+{
+    for (auto i = std::max<juce::int64> (start, 0); i < std::min<juce::int64> (end, input.getNumSamples()); ++i)
+        if (sounds (input, i))
+            return i;
+
+    return end;
+}
+
+/** Refuses a change whose restore finds the plug-in at rest where the input sounds again before its time. */
+void refuseSoundBefore (const PlannedChange& change, const juce::AudioBuffer<float>& input, double rate)
+{
+    if (const auto sound = findSound (input, change.askAt, change.at); sound < change.at)
+    {
+        // Rounded down, as a time in the silence that ends there is kept.
+        const auto soundAt = juce::String (std::floor ((double) sound * 1000.0 / rate) / 1000.0, 3);
+        throw Failure (change.name + " comes " + juce::String ((double) (change.at - sound) / rate, 3)
+                       + " s after the input sounds again, at " + soundAt
+                       + " s, from a silence in which the plug-in rests and takes a new space with the first sound; give " + soundAt
+                       + ", or a time more than 0.1 s after it");
+    }
+}
+
 /** The plug-in hears a change of space from the first block that starts 100 ms after the first block that starts after
-    the restore, or from the first sample where nothing of the old space is heard. So the restore is made that much ahead
-    of its time, and a block starts at each, whatever the block size. A time that can't be kept is refused. */
-std::vector<PlannedChange> planChanges (const std::vector<Options::ImpulseChange>& changes, double rate, juce::int64 length)
+    the restore, or, where the restore finds it at rest (its input silent from the start, or for longer than its space
+    reaches, which is at most its tail, and its wet signal died away), from the first sample that sounds. So the restore is made that much ahead of its
+    time, and a block starts at each, whatever the block size. A time that can't be kept is refused: one that the input
+    would bring sooner, as it sounds again after a rest before the time comes. */
+std::vector<PlannedChange> planChanges (const std::vector<Options::ImpulseChange>& changes, double rate, juce::int64 length,
+                                        const juce::AudioBuffer<float>& input, double tailSeconds)
 {
     const juce::int64 lead = juce::roundToInt (0.1 * rate);
+    const auto reach = std::llround (tailSeconds * rate);
     std::vector<PlannedChange> planned;
 
     for (const auto& change : changes)
@@ -231,7 +271,12 @@ std::vector<PlannedChange> planChanges (const std::vector<Options::ImpulseChange
             throw Failure (name + " comes " + juce::String ((double) (at - planned.back().at) / rate, 3) + " s after the change before it; "
                            + "a new space takes 0.1 s to come in, so each change must come more than that after the one before");
 
-        planned.push_back ({ at > 0 ? at - lead : 0, at, change.impulseIndex });
+        planned.push_back ({ at > 0 ? at - lead : 0, at, change.impulseIndex, name });
+
+        // Silence through the restore, then sound before its time: the new space would come in with that sound. A
+        // shorter silence than the tail may do the same, which the render finds out as it comes to the restore.
+        if (const auto askAt = planned.back().askAt; at > 0 && findSound (input, askAt - reach, askAt) == askAt)
+            refuseSoundBefore (planned.back(), input, rate);
     }
 
     return planned;
@@ -428,7 +473,8 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     const juce::int64 inputLength = input.samples.getNumSamples();
     const auto length = inputLength + std::llround (options.tailSeconds.value_or (plugin.getTailSeconds()) * rate);
 
-    const auto changes = planChanges (options.impulseChanges, rate, length);
+    const auto changes = planChanges (options.impulseChanges, rate, length, input.samples, plugin.getTailSeconds());
+    const juce::int64 lead = juce::roundToInt (0.1 * rate);
     std::vector<juce::int64> cuts;
 
     for (const auto& change : changes)
@@ -453,6 +499,7 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     {
         juce::AudioBuffer<float> block (2, options.blockSize);
         auto change = changes.begin();
+        auto outputSounds = false;
         Progress progress;
 
         for (juce::int64 start = 0, count = 0; start < length; start += count)
@@ -467,7 +514,14 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
                 end = std::min (end, *cut);
 
             for (; change != changes.end() && change->askAt <= start; ++change)
+            {
+                // The plug-in rests once its input has been silent for as long as its space reaches, more than 0.1 s, and
+                // its wet signal has died away: then what it gave last is silent.
+                if (change->at > 0 && ! outputSounds && findSound (input.samples, start - lead, start) == start)
+                    refuseSoundBefore (*change, input.samples, rate);
+
                 selectImpulse (change->impulseIndex);
+            }
 
             count = end - start;
             block.setSize (2, (int) count, false, false, true);
@@ -478,6 +532,7 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
                     block.copyFrom (channel, 0, input.samples, channel, (int) start, (int) std::min (count, inputLength - start));
 
             plugin.process (block);
+            outputSounds = sounds (block, count - 1);
 
             if (! writer->writeFromAudioSampleBuffer (block, 0, (int) count))
                 throw cannotWrite (output);

@@ -146,6 +146,102 @@ TEST_F (CommandLine, RendersAChangeOfSpaceAtItsTimeAtAnyBlockSizeThroughBothBina
     }
 }
 
+TEST_F (CommandLine, AChangeOfSpaceAfterASilenceIsKeptWhereNothingSoundsBeforeItAndRefusedWhereSomethingDoes)
+{
+    using namespace vexa::test;
+
+    // Noise, a silence, and noise again. At rest, after a silence from the start or one longer than Forest Flow reaches
+    // (1.7 s), the plug-in takes a change of space with the first sound after it is asked for, 0.1 s ahead; one as long
+    // as the plug-in's tail of 10 s is refused before rendering, and a shorter one as the render comes to it.
+    struct Case
+    {
+        const char* format;
+        int block;
+        double soundFor, silentFor, changeAt;
+        const char* complaint; // or nullptr where the change is kept
+    };
+
+    const Case cases[] {
+        { "vst3", 32, 0.0, 1.45, 1.5, "--impulse-at 1.5 comes 0.050 s after the input sounds again, at 1.450 s, from a silence" },
+        { "vst2", 8192, 0.0, 1.45, 1.5, "give 1.450, or a time more than 0.1 s after it" },
+        { "vst2", 512, 0.3, 10.35, 10.7, "--impulse-at 10.7 comes 0.050 s after the input sounds again, at 10.650 s" },
+        { "vst3", 100, 0.3, 3.0, 3.35, "--impulse-at 3.35 comes 0.050 s after the input sounds again, at 3.300 s" },
+        { "vst2", 8192, 0.3, 3.0, 3.35, "give 3.300, or a time more than 0.1 s after it" },
+        { "vst3", 32, 0.0, 1.6, 1.5, nullptr },
+        { "vst3", 8192, 0.0, 1.6, 1.5, nullptr },
+        { "vst2", 441, 0.0, 1.5, 1.5, nullptr },
+        { "vst3", 512, 0.3, 3.2, 3.35, nullptr },
+        // A gap in which the space still sounds: it crossfades in at the time.
+        { "vst3", 64, 1.3, 0.15, 1.5, nullptr },
+        { "vst2", 8192, 1.3, 0.15, 1.5, nullptr },
+    };
+
+    for (const auto& [format, block, soundFor, silentFor, changeAt, complaint] : cases)
+    {
+        SCOPED_TRACE (juce::String (format) + ", blocks of " + juce::String (block) + ", at " + juce::String (changeAt));
+        const auto silenceStarts = juce::roundToInt (soundFor * 44100.0), silenceEnds = juce::roundToInt ((soundFor + silentFor) * 44100.0);
+        auto input = makeNoise (2, silenceEnds + 22050, 2, 0.5f);
+        input.clear (silenceStarts, silenceEnds - silenceStarts);
+        const auto file = encodeAudio (juce::WavAudioFormat(), input, 44100.0, 32);
+        ASSERT_TRUE ((folder / "in.wav").replaceWithData (file.getData(), file.getSize()));
+        (folder / "changed.wav").deleteFile();
+
+        const auto common = " --tail 0.5 --format " + juce::String (format) + " --block " + juce::String (block);
+        const auto outcome = run ("render @in.wav @changed.wav --impulse \"Forest Flow\" --impulse-at \"" + juce::String (changeAt)
+                                  + "=Stadium Vox\"" + common);
+
+        if (complaint != nullptr)
+        {
+            EXPECT_EQ (outcome.exitCode, 1);
+            EXPECT_TRUE (outcome.output.contains (complaint) && ! outcome.output.trim().contains ("\n")) << outcome.output;
+            EXPECT_FALSE ((folder / "changed.wav").exists());
+            continue;
+        }
+
+        ASSERT_EQ (outcome.exitCode, 0) << outcome.output;
+        const auto changeFrame = (int) std::llround (changeAt * 44100.0);
+        const auto silentThrough = silenceEnds >= changeFrame;
+
+        // Where the silence runs on past the time, what follows it is the new space's own from the first sample of the
+        // sound, as if the noise before had never been; where the old space still sounds, it is the old space's alone up
+        // to the time.
+        if (silentThrough)
+        {
+            input.clear (0, silenceEnds);
+            const auto later = encodeAudio (juce::WavAudioFormat(), input, 44100.0, 32);
+            ASSERT_TRUE ((folder / "in.wav").replaceWithData (later.getData(), later.getSize()));
+        }
+
+        const auto otherSpace = juce::String (silentThrough ? "Stadium Vox" : "Forest Flow").quoted();
+        ASSERT_EQ (run ("render @in.wav @other.wav --impulse " + otherSpace + common).exitCode, 0);
+        const auto changed = Clip::read (folder / "changed.wav").samples, other = Clip::read (folder / "other.wav").samples;
+        ASSERT_EQ (changed.getNumSamples(), other.getNumSamples());
+
+        const auto getLargestDifferenceIn = [&] (int start, int end)
+        {
+            auto largest = 0.0f;
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = start; i < end; ++i)
+                    largest = std::max (largest, std::abs (changed.getSample (channel, i) - other.getSample (channel, i)));
+
+            return largest;
+        };
+
+        if (silentThrough)
+        {
+            EXPECT_GT (other.getMagnitude (silenceEnds, 4410), 0.01f);
+            EXPECT_LT (getLargestDifferenceIn (changeFrame, other.getNumSamples()),
+                       other.getMagnitude (0, other.getNumSamples()) * 1.0e-5f);
+        }
+        else
+        {
+            EXPECT_EQ (getLargestDifferenceIn (0, changeFrame + 1), 0.0f);
+            EXPECT_GT (getLargestDifferenceIn (changeFrame + 1, changeFrame + 882), 1.0e-3f);
+        }
+    }
+}
+
 TEST_F (CommandLine, EachResponseSoundsLikeTheModel)
 {
     using namespace vexa::test;
