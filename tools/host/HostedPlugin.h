@@ -43,6 +43,8 @@ public:
 
     virtual juce::StringArray getParameterNames() const = 0;
     virtual float getParameter (int index) const = 0;
+    /** The value as the plug-in shows it, in the format's own call for it. */
+    virtual juce::String getParameterText (int index) const = 0;
     virtual void setParameter (int index, float normalisedValue) = 0;
     void setListener (Listener* newListener) noexcept { listener = newListener; }
 

@@ -55,6 +55,7 @@ public:
     }
 
     float getParameter (int index) const override { return effect->getParameter (effect, index); }
+    juce::String getParameterText (int index) const override { return getText (effGetParamDisplay, index); }
     void setParameter (int index, float value) override { effect->setParameter (effect, index, value); }
 
     juce::MemoryBlock getState() override

@@ -55,6 +55,7 @@ public:
     }
 
     float getParameter (int index) const override { return parameters[index]->getValue(); }
+    juce::String getParameterText (int index) const override { return parameters[index]->getCurrentValueAsText(); }
     void setParameter (int index, float value) override { parameters[index]->setValue (value); }
 
     juce::MemoryBlock getState() override

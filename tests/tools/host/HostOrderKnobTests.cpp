@@ -201,12 +201,13 @@ TEST_P (HostOrderKnobs, AHostReadsTheRestoredStateRightAfterTheCallAndARefusedOn
         }
     };
 
+    // Their values, and their texts as the plug-in shows them.
     const auto readParameters = [] (HostedPlugin& instance)
     {
-        std::vector<float> read;
+        std::vector<std::pair<float, juce::String>> read;
 
         for (int i = 0; i < instance.getParameterNames().size(); ++i)
-            read.push_back (instance.getParameter (i));
+            read.emplace_back (instance.getParameter (i), instance.getParameterText (i));
 
         return read;
     };
@@ -214,7 +215,13 @@ TEST_P (HostOrderKnobs, AHostReadsTheRestoredStateRightAfterTheCallAndARefusedOn
     const auto getControls = [] (const juce::MemoryBlock& saved) { return vexa::readValueTree (saved).getChildWithName ("InterfaceData"); };
     play (8);
     const auto before = readParameters (*plugin);
-    ASSERT_NE (before, readParameters (*reference));
+    const auto expected = readParameters (*reference);
+    auto textsDiffer = false; // and not only the values
+
+    for (size_t i = 0; i < expected.size(); ++i)
+        textsDiffer = textsDiffer || before[i].second != expected[i].second;
+
+    ASSERT_TRUE (textsDiffer);
 
     // While it plays, before the next block, and before the restore is heard.
     plugin->setState (state);
