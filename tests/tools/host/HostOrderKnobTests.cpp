@@ -246,6 +246,74 @@ TEST_P (HostOrderKnobs, AHostReadsTheRestoredStateRightAfterTheCallAndARefusedOn
     }
 }
 
+TEST_P (HostOrderKnobs, ARestoreWhileTheReverbRestsBringsItsSpaceAndKnobsWithTheNextSound)
+{
+    // The input falls silent for longer than Forest Flow reaches, so that the reverb rests, and sounds again less than
+    // 100 ms after a restore of another space: from the first sounding block, the output is that of an instance in the
+    // restored space all along, which has heard silence until then; and the knobs of the restore set out from the first
+    // sample of the sound, rather than from the block 100 ms after the restore.
+    constexpr int soundAt = 517 * blockSize + 100, soundBlock = soundAt / blockSize * blockSize, length = soundBlock + 64 * blockSize;
+    const Values from { { "ComboBox1", 5 }, { "DryOutKnob", 0.0 } }, space { { "ComboBox1", 11 }, { "DryOutKnob", 0.0 } },
+        knobs { { "ComboBox1", 11 }, { "DryOutKnob", 0.5 }, { "WetInKnob", 0.25 } };
+    auto input = vexa::test::makeNoise (2, length, 7, 0.3f), later = input;
+    input.clear (44100 / 2, soundAt - 44100 / 2);
+    later.clear (0, soundAt);
+
+    const auto playFrom = [&] (const Values& first, const Buffer& clip, int restoreAt, const Values& restored)
+    {
+        const auto plugin = HostedPlugin::load (GetParam());
+        plugin->setState (makeState (*plugin, first));
+        prepareSettled (*plugin, 44100.0, blockSize, false);
+        const auto state = makeState (*plugin, restored);
+        Buffer heard (2, length), block (2, blockSize);
+
+        for (int start = 0; start < length; start += blockSize)
+        {
+            if (start == restoreAt)
+                plugin->setState (state);
+
+            for (int channel = 0; channel < 2; ++channel)
+                block.copyFrom (channel, 0, clip, channel, start, blockSize);
+
+            plugin->process (block);
+
+            for (int channel = 0; channel < 2; ++channel)
+                heard.copyFrom (channel, start, block, channel, 0, blockSize);
+        }
+
+        return heard;
+    };
+
+    const auto getLargestDifference = [] (const Buffer& a, const Buffer& b, int start)
+    {
+        auto largest = 0.0f;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = start; i < length; ++i)
+                largest = std::max (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
+
+        return largest;
+    };
+
+    const auto steady = playFrom (space, later, -1, space);
+    EXPECT_GT (steady.getMagnitude (soundAt, length - soundAt), 0.01f);
+
+    for (const auto restoreAt : { soundBlock - 4 * blockSize, soundBlock })
+    {
+        SCOPED_TRACE (restoreAt);
+        const auto heard = playFrom (from, input, restoreAt, space);
+        EXPECT_LT (getLargestDifference (heard, steady, soundBlock), steady.getMagnitude (0, length) * 1.0e-5f);
+
+        const auto withKnobs = playFrom (from, input, restoreAt, knobs);
+        int firstDifference = 0;
+
+        while (firstDifference < length && withKnobs.getSample (0, firstDifference) == heard.getSample (0, firstDifference))
+            ++firstDifference;
+
+        EXPECT_EQ (firstDifference, soundAt);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (BothFormats, HostOrderKnobs, testing::Values (Format::vst3, Format::vst2),
                           [] (const auto& info) { return info.param == Format::vst3 ? "vst3" : "vst2"; });
 } // namespace host
