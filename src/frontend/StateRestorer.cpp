@@ -21,16 +21,23 @@ void StateRestorer::stop() { WorkerThread::stop(); }
 
 void StateRestorer::post (const void* data, size_t size)
 {
-    const std::scoped_lock guard (lock);
-    const auto previous = posted.load (std::memory_order_relaxed), stamped = stamp.getLastStamped();
+    {
+        const std::scoped_lock guard (lock);
+        const auto previous = posted.load (std::memory_order_relaxed), stamped = stamp.getLastStamped();
 
-    // Of those that wait to be stamped, the last wins. The one before this may be being stamped now.
-    std::erase_if (waiting, [&] (const Posted& earlier) { return earlier.change > stamped && earlier.change < previous; });
+        // Of those that wait to be stamped, the last wins. The one before this may be being stamped now.
+        std::erase_if (waiting, [&] (const Posted& earlier) { return earlier.change > stamped && earlier.change < previous; });
 
-    auto bytes = std::exchange (spare, {});
-    bytes.assign (static_cast<const char*> (data), static_cast<const char*> (data) + size);
-    waiting.push_back ({ previous + 1, std::move (bytes) });
-    posted.store (previous + 1, std::memory_order_release);
+        auto bytes = std::exchange (spare, {});
+        bytes.assign (static_cast<const char*> (data), static_cast<const char*> (data) + size);
+        waiting.push_back ({ previous + 1, std::move (bytes) });
+        posted.store (previous + 1, std::memory_order_release);
+    }
+
+    // Where the host plays nothing, the next block takes the whole restore at once, and it may come at any moment: the
+    // thread starts on it now, which takes a core from no audio. While the host plays, the audio thread wakes it.
+    if (activity.isPaused())
+        wake();
 }
 
 std::optional<juce::MemoryBlock> StateRestorer::getPendingState() const

@@ -46,8 +46,9 @@ public:
     void stop();
 
     /** The host's call, on any thread, once it has checked the bytes: keeps them for the thread, and for a host that asks
-        for the state before the restore is carried out. It wakes no thread, which would take the caller's core: the
-        audio thread wakes it at the next block, or it finds the restore itself soon after where nothing plays. */
+        for the state before the restore is carried out. While the host plays it wakes no thread, which would take the
+        core of the caller, whose blocks are due: the audio thread wakes it at the next block. Where the host plays
+        nothing (HostActivity::isPaused()), the next block takes the whole restore at once, so it wakes the thread. */
     void post (const void* data, size_t size);
 
     /** Any thread: how many restores the host has asked for, each of which is carried out or overtaken by a later one. */
