@@ -168,7 +168,8 @@ void StateRestorer::beginBlock (std::span<const float* const> input, int numSamp
             dueAt = position;
     }
 
-    if (position < dueAt)
+    // With no thread to carry it out, it is released at once, unapplied, so that nothing waits for it.
+    if (position < dueAt && isThreadRunning())
         return;
 
     if (applied.load (std::memory_order_acquire) < change)

@@ -587,6 +587,25 @@ TEST (Convolution, AReloadWhereTheInputHasBeenSilentForLongerThanTheImpulseIsHea
     }
 }
 
+TEST (Convolution, TheFirstSoundAfterRestWaitsForNoChangeThatItsOwnerReleasedUnapplied)
+{
+    // Where the convolvers rest, the first block that sounds waits for a stamped change that may bring a new impulse.
+    // An owner with no thread to carry the change out releases it unapplied: the block then waits no longer.
+    Engine engine (makeNoise (2, 2000, 31, 0.1f));
+    ChangeStamp stamp;
+    const ChangeStamp::Playing playing (stamp);
+    engine.run (makeNoise (2, 1000, 32, 0.5f));
+    engine.run (makeConstant (2, 20000, 0.0f));
+    ASSERT_TRUE (stamp.isResting());
+
+    stamp.stamp (1);
+    stamp.release (1);
+    ASSERT_FALSE (stamp.isCarriedOut());
+
+    EXPECT_GT (engine.run (makeNoise (2, 512, 33, 0.5f)).getMagnitude (0, 512), 0.0f);
+    EXPECT_EQ (engine.getNumWaitsForLoader(), 0);
+}
+
 TEST (Convolution, AReloadAskedWhileTheHostPlaysNothingIsInForceFromTheNextBlocksFirstSample)
 {
     // A host that stops its transport calls no block until it plays again, and nothing is heard meanwhile. Where it has

@@ -147,3 +147,29 @@ TEST (StateRestorer, ARestoreWhereNothingIsHeardComesWithTheFirstBlockWhoseInput
     }
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST (StateRestorer, WithNoThreadToCarryItOutARestoreIsReleasedAtOnceSoThatNothingWaitsForIt)
+{
+    // Signal code that rests waits at the next sound for a stamped restore until it is carried out or released; with no
+    // thread to carry it out, the restorer releases it at the block that stamps it.
+    StateRestorer restorer;
+    restorer.getHostActivity().setClock (getTime);
+    restorer.prepare (44100.0, 512);
+    Input input (512);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        restorer.beginBlock (input.get (true), 512);
+        restorer.endBlock (512);
+    }
+
+    restorer.post ("state", 5);
+    restorer.beginBlock (input.get (true), 512);
+    EXPECT_EQ (restorer.getStamp().getLastStamped(), 1u);
+    EXPECT_TRUE (restorer.getStamp().isSettled());
+    EXPECT_FALSE (restorer.getStamp().isCarriedOut());
+    restorer.endBlock (512);
+}
+} // namespace vexa::test

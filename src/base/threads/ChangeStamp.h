@@ -86,6 +86,10 @@ public:
         been asked. */
     bool isCarriedOut() const noexcept { return carriedOut.load (std::memory_order_acquire) >= getLastStamped(); }
 
+    /** Any thread: whether every change that is stamped has been carried out, or released without it, as its owner does
+        where no thread is there to carry it out: signal code that waits for a change to be carried out waits no longer. */
+    bool isSettled() const noexcept { return isCarriedOut() || getLastReleased() >= getLastStamped(); }
+
     /** The thread that carries a change out, once it has. */
     void markCarriedOut (std::uint64_t change) noexcept;
 

@@ -121,12 +121,12 @@ void ConvolutionEffectBase::followRequests() noexcept
 
     // Where nothing of the convolvers in force was heard, a change that a thread of the owner's still carries out may
     // bring a new impulse, which the first block that is heard again should play from its first sample: that block waits
-    // for it.
-    if (const auto* playing = ChangeStamp::getPlaying(); playing != nullptr && isResting && ! blockIsSilent && ! playing->isCarriedOut())
+    // for it, unless the owner has let the change be heard without it.
+    if (const auto* playing = ChangeStamp::getPlaying(); playing != nullptr && isResting && ! blockIsSilent && ! playing->isSettled())
     {
         numWaitsForLoader.fetch_add (1, std::memory_order_relaxed);
 
-        for (SpinWait wait; ! playing->isCarriedOut();)
+        for (SpinWait wait; ! playing->isSettled();)
             wait.pause();
 
         latest = latestRequest.load();
