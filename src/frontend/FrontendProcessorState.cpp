@@ -10,6 +10,8 @@
 #include "frontend/ScriptedControlAudioParameter.h"
 #include "pools/expansions/ExpansionHandler.h"
 
+#include <span>
+
 namespace vexa
 {
 namespace
@@ -28,10 +30,11 @@ constexpr double followHostTempo = -1.0, maxTempo = 1000.0;
 class SavedControls final : public ValueTreeReader::Visitor
 {
 public:
-    SavedControls (std::string_view interfaceProcessor, const std::vector<std::string>& ids)
-        : interfaceId (interfaceProcessor), controlIds (ids)
+    /** The values go to a buffer of one slot for each id, which the caller owns, so that the host's call allocates nothing. */
+    SavedControls (std::string_view interfaceProcessor, const std::vector<std::string>& ids, std::span<float> buffer)
+        : interfaceId (interfaceProcessor), controlIds (ids), values (buffer)
     {
-        values.fill (std::numeric_limits<float>::quiet_NaN());
+        std::ranges::fill (values, std::numeric_limits<float>::quiet_NaN());
     }
 
     bool isSavedState() const noexcept { return isState && hasControls; }
@@ -88,7 +91,7 @@ private:
 
     const std::string_view interfaceId;
     const std::vector<std::string>& controlIds;
-    std::array<float, 64> values;
+    const std::span<float> values;
     std::optional<size_t> slot;
     int current = -1;
     bool isState = false, hasControls = false, inControls = false, isInterface = false;
@@ -149,7 +152,7 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     // A host holds its audio while this runs, so it only checks the bytes, building nothing, and tells the host
     // parameters their new values: the restorer's thread reads and restores the state, and a fixed number of samples on
     // it is heard. A state that the reader would not read is refused here, with nothing changed.
-    SavedControls saved (interfaceId, parameterControlIds);
+    SavedControls saved (interfaceId, parameterControlIds, restoredValues != nullptr ? std::span (restoredValues->scanned) : std::span<float>());
 
     if (! ValueTreeReader().scan (data, (size_t) sizeInBytes, saved) || ! saved.isSavedState())
         return;

@@ -13,11 +13,12 @@ class StateRestorer;
     host's call writes them without touching the parameters. */
 struct RestoredValues
 {
-    explicit RestoredValues (size_t numSlots) : saved (numSlots), set (numSlots), wasSet (numSlots) {}
+    explicit RestoredValues (size_t numSlots) : saved (numSlots), set (numSlots), wasSet (numSlots), scanned (numSlots) {}
 
     std::vector<std::atomic<float>> saved; // the restored state's control value; NaN where it holds none
     std::vector<std::atomic<float>> set;   // what the host set since, normalised
     std::vector<std::atomic<bool>> wasSet;
+    std::vector<float> scanned; // the host's call's own, while it reads a state's values before it takes them
 };
 
 /** One control of the scripted interface as a host parameter. It stores no value: that is the script processor's attribute. */
