@@ -24,8 +24,13 @@ namespace vexa
     that block (HostActivity), nothing has been heard since the restore either, and the whole of it is in force from that
     block's first sample, the stamp telling the reverb so. Where nothing is heard from the stamp on, as the signal code
     that plays with the stamp says it rests (ChangeStamp::setResting) and the input is silent, the restore comes with
-    the first block whose input sounds, if that is sooner, as the resting reverb's new space does. The thread has that long to do the work; only where it
-    has not (offline, faster than real time, or a machine far over its load) does the audio thread wait for it there.
+    the first block whose input sounds, if that is sooner, as the resting reverb's new space does. The thread has until
+    that block to do the work; only where it has not does the audio thread wait for it there: at the block of the
+    hand-over where the thread is behind (offline, faster than real time, or a machine far over its load), and where
+    the hand-over is the stamping block itself, at the first block that sounds after rest or the first after a pause,
+    where the work asked for just before is not done. The host's call wakes the thread where the host plays nothing,
+    so that a pause gives it the time. Where the thread is not running, a restore is released unapplied when it is
+    stamped, and nothing waits for it.
 
     Restores that come while one is stamped and not yet heard wait for it; of those, the last wins, and it is stamped at
     the block where the one before is heard. None is lost that comes after the one before was heard.

@@ -50,8 +50,11 @@ namespace vexa
     next sound, as a new impulse does then. The loader gives the new convolvers the input up to
     that point, and whatever it has not reached by then the audio thread gives them from the history. 100 ms leave the
     loader time to decode, shape and transform a long impulse in real time; only where it has not finished (offline,
-    faster than real time, or on a machine far over its load) does the audio thread wait for it there, or at the first
-    block that is heard, which getNumWaitsForLoader() counts. Of requests made before one was heard, the last wins. A
+    faster than real time, or on a machine far over its load) does the audio thread wait for it there, which
+    getNumWaitsForLoader() counts. Where the convolvers rest, or the host has paused, the hand-over is the first block
+    that is heard, and that block waits for a change with a stamp at hand until the change is carried out or its owner
+    has released it without it (ChangeStamp::isSettled()), and for the loader where it is not done, as after a change
+    asked for just before the sound or the pause's end. Of requests made before one was heard, the last wins. A
     reload that would give the convolvers that are already in force changes nothing, so the tail plays on.
 
     The shaped impulse and the spectra of its partitions are shared, read-only, by every engine in the process that plays
