@@ -58,9 +58,6 @@ if(LINUX)
     if(MOLD)
         add_link_options(-fuse-ld=mold)
     endif()
-
-    # The functions marked hot, the steps of a host's calls that hold its audio, lie together in a section of their own.
-    add_link_options("$<$<CONFIG:Release>:LINKER:-z,keep-text-section-prefix>")
 endif()
 
 find_program(CCACHE ccache)

@@ -237,20 +237,4 @@ private:
         assertHostMessageThread();
         const JuceVST3EditController::HostSetsState hostSetsState { juceVST3EditController.get() };
 ]=]
-
-# The steps of the host's call to set the state, which holds a workstation's audio, are marked hot, so that they lie
-# together with the plug-in's own steps of the call in a few pages of the binary: between one preset load and the next
-# they have left the caches, and each page of them that the call comes back to may cost it a fetch of its translation too.
-[=[    tresult PLUGIN_API setState (IBStream* state) override]=]
-[=[    [[gnu::hot]] tresult PLUGIN_API setState (IBStream* state) override]=]
-[=[    bool readFromMemoryStream (IBStream* state)]=]
-[=[    [[gnu::hot]] bool readFromMemoryStream (IBStream* state)]=]
-[=[    void loadStateData (const void* data, int size)]=]
-[=[    [[gnu::hot]] void loadStateData (const void* data, int size)]=]
-[=[    void setStateInformation (const void* data, int sizeAsInt)]=]
-[=[    [[gnu::hot]] void setStateInformation (const void* data, int sizeAsInt)]=]
-[=[    void setJucePrivateStateInformation (const void* data, int sizeInBytes)]=]
-[=[    [[gnu::hot]] void setJucePrivateStateInformation (const void* data, int sizeInBytes)]=]
-[=[    void setBypassed (bool shouldBeBypassed)]=]
-[=[    [[gnu::hot]] void setBypassed (bool shouldBeBypassed)]=]
 )

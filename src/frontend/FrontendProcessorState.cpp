@@ -43,7 +43,7 @@ public:
     float getValue (size_t slot) const noexcept { return slot < values.size() ? values[slot] : std::numeric_limits<float>::quiet_NaN(); }
 
 private:
-    [[gnu::hot]] void beginTree (std::string_view type, int depth) override
+    void beginTree (std::string_view type, int depth) override
     {
         current = depth;
         slot.reset();
@@ -56,7 +56,7 @@ private:
             isInterface = false;
     }
 
-    [[gnu::hot]] void property (std::string_view name, const ValueTreeReader::Scanned& value) override
+    void property (std::string_view name, const ValueTreeReader::Scanned& value) override
     {
         if (! inControls)
             return;
@@ -71,7 +71,7 @@ private:
                                            : std::numeric_limits<float>::quiet_NaN();
     }
 
-    [[gnu::hot]] void endTree (std::string_view, int depth) override
+    void endTree (std::string_view, int depth) override
     {
         current = depth - 1;
         slot.reset();
@@ -80,7 +80,7 @@ private:
             inControls = false;
     }
 
-    [[gnu::hot]] std::optional<size_t> findSlot (std::string_view id) const noexcept
+    std::optional<size_t> findSlot (std::string_view id) const noexcept
     {
         for (size_t i = 0; i < std::min (controlIds.size(), values.size()); ++i)
             if (controlIds[i] == id)
@@ -144,9 +144,7 @@ void FrontendProcessor::getStateInformation (juce::MemoryBlock& destination)
     destination = writeValueTree (exportState());
 }
 
-// Marked hot, as are the other steps of the host's call: they lie together in the binary, in the few pages that the call
-// fetches back from memory at each preset load.
-[[gnu::hot]] void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
+void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 0)
         return;

@@ -19,7 +19,7 @@ void StateRestorer::start (Apply function, std::function<void()> afterwards)
 
 void StateRestorer::stop() { WorkerThread::stop(); }
 
-[[gnu::hot]] void StateRestorer::post (const void* data, size_t size)
+void StateRestorer::post (const void* data, size_t size)
 {
     {
         const std::scoped_lock guard (lock);

@@ -14,7 +14,7 @@ bool isBase64Digit (char c) noexcept
 }
 } // namespace
 
-[[gnu::hot]] bool isUtf8 (std::string_view text) noexcept
+bool isUtf8 (std::string_view text) noexcept
 {
     constexpr char32_t smallestOfLength[] { 0, 0, 0x80, 0x800, 0x10000 };
 
@@ -83,16 +83,16 @@ juce::ValueTree readValueTree (const void* data, size_t size) { return ValueTree
 
 juce::ValueTree readValueTree (const juce::MemoryBlock& block) { return readValueTree (block.getData(), block.getSize()); }
 
-[[gnu::hot]] bool readTopFlag (const void* data, size_t size, std::string_view name)
+bool readTopFlag (const void* data, size_t size, std::string_view name)
 {
     struct Flag final : ValueTreeReader::Visitor
     {
         explicit Flag (std::string_view n) : wanted (n) {}
 
-        [[gnu::hot]] void beginTree (std::string_view, int depth) override { isTop = depth == 0; }
-        [[gnu::hot]] void endTree (std::string_view, int) override { isTop = false; }
+        void beginTree (std::string_view, int depth) override { isTop = depth == 0; }
+        void endTree (std::string_view, int) override { isTop = false; }
 
-        [[gnu::hot]] void property (std::string_view property, const ValueTreeReader::Scanned& scanned) override
+        void property (std::string_view property, const ValueTreeReader::Scanned& scanned) override
         {
             // A name given twice takes the later value, as in the tree.
             if (isTop && property == wanted)

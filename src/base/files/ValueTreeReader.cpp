@@ -59,7 +59,7 @@ public:
     }
 
     /** Holds the bytes to the same rules as readTree(), building nothing, and tells the visitor what it meets. */
-    [[gnu::hot]] bool scanTree (int depth, Visitor& visitor)
+    bool scanTree (int depth, Visitor& visitor)
     {
         const auto type = depth <= maxNestingDepth ? readName() : std::nullopt;
         auto numProperties = type ? readCount() : std::nullopt;
@@ -111,7 +111,7 @@ private:
 
     /** A byte that gives the number of bytes that follow, at most four (JUCE's negative counts set its top bit), and then
         the count, least significant byte first. */
-    [[gnu::hot]] std::optional<size_t> readCount() noexcept
+    std::optional<size_t> readCount() noexcept
     {
         if (position == end)
             return {};
@@ -131,7 +131,7 @@ private:
     }
 
     /** A type or property name: UTF-8, not empty, ended by a zero. */
-    [[gnu::hot]] std::optional<std::string_view> readName() noexcept
+    std::optional<std::string_view> readName() noexcept
     {
         if (position == end)
             return {};
@@ -153,7 +153,7 @@ private:
     /** A size that covers the marker and its payload; a size of 0 is a void value. The undefined marker reads as void too,
         as in JUCE's reader. An array's elements must fill its payload exactly. */
     template <typename Value>
-    [[gnu::hot]] bool readValue (int depth, Value& value)
+    bool readValue (int depth, Value& value)
     {
         constexpr auto builds = std::is_same_v<Value, juce::var>;
 
@@ -274,7 +274,7 @@ juce::ValueTree ValueTreeReader::read (const void* data, size_t size)
 
 juce::ValueTree ValueTreeReader::read (const juce::MemoryBlock& block) { return read (block.getData(), block.getSize()); }
 
-[[gnu::hot]] bool ValueTreeReader::scan (const void* data, size_t size, Visitor& visitor)
+bool ValueTreeReader::scan (const void* data, size_t size, Visitor& visitor)
 {
     if (data == nullptr || size > maxDecodedSize)
         return false;
