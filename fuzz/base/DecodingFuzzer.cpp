@@ -21,13 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         std::abort();
 
     // The scan that builds nothing, with which a host's restore checks its bytes, accepts exactly what the reader reads.
-    struct Ignored final : ValueTreeReader::Visitor
-    {
-        void beginTree (std::string_view, int) override {}
-        void property (std::string_view, const ValueTreeReader::Scanned&) override {}
-    } ignored;
+    ValueTreeReader::Visitor ignored;
 
-    if (reader.scan (data, size, ignored) != read.isValid())
+    if (ValueTreeReader::scan (data, size, ignored) != read.isValid())
         std::abort();
 
     // The stream form gives each value's kind, its bits and each property's place, so equal bytes are an equal tree, where

@@ -42,8 +42,7 @@ public:
     /** NaN where the state holds no value for the control. */
     float getValue (size_t slot) const noexcept { return slot < values.size() ? values[slot] : std::numeric_limits<float>::quiet_NaN(); }
 
-private:
-    void beginTree (std::string_view type, int depth) override
+    void beginTree (std::string_view type, int depth) noexcept
     {
         current = depth;
         slot.reset();
@@ -56,7 +55,7 @@ private:
             isInterface = false;
     }
 
-    void property (std::string_view name, const ValueTreeReader::Scanned& value) override
+    void property (std::string_view name, const ValueTreeReader::Scanned& value)
     {
         if (! inControls)
             return;
@@ -71,7 +70,7 @@ private:
                                            : std::numeric_limits<float>::quiet_NaN();
     }
 
-    void endTree (std::string_view, int depth) override
+    void endTree (std::string_view, int depth) noexcept
     {
         current = depth - 1;
         slot.reset();
@@ -80,6 +79,7 @@ private:
             inControls = false;
     }
 
+private:
     std::optional<size_t> findSlot (std::string_view id) const noexcept
     {
         for (size_t i = 0; i < std::min (controlIds.size(), values.size()); ++i)
@@ -154,7 +154,7 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     // it is heard. A state that the reader would not read is refused here, with nothing changed.
     SavedControls saved (interfaceId, parameterControlIds, restoredValues != nullptr ? std::span (restoredValues->scanned) : std::span<float>());
 
-    if (! ValueTreeReader().scan (data, (size_t) sizeInBytes, saved) || ! saved.isSavedState())
+    if (! ValueTreeReader::scan (data, (size_t) sizeInBytes, saved) || ! saved.isSavedState())
         return;
 
     if (restoredValues != nullptr)

@@ -67,6 +67,7 @@ TEST (ValueTreeReader, BuildsWhatJucesReaderBuilds)
         { "a name given twice, the same value", toBlock ("R\0\1\2a\0\1\1\2a\0\1\1\2\0"sv) },
         { "counts in more bytes than they need", toBlock ("R\0\4\1\0\0\0a\0\2\5\0\1\1\0\0\0\3\1\0\0B\0\0\0"sv) },
         { "surrogates, as JSON makes them", toBlock ("\xed\xa0\xbd\0\1\1\xed\xa0\xbd\0\1\4\5\xed\xa0\xbd\0"sv) },
+        { "a name and a text of ASCII around other characters", toBlock ("R\0\1\1a\xc3\xbc\0\1\6\5x\xc3\xbcy\0\0"sv) },
         { "a binary of no bytes, an empty array", toBlock ("R\0\1\2a\0\1\1\x08"
                                                            "b\0\1\2\7\0\0"sv) },
         { "the deepest tree", nestedTrees (maxNestingDepth + 1) },
@@ -124,6 +125,9 @@ TEST (ValueTreeReader, RefusesWhatJucesReaderCannotReadSafely)
         { "a child cut short", toBlock ("R\0\0\1\1C\0\0"sv) },
         { "an over-long type", toBlock ("\xc0\xaf\0\0\0"sv) },
         { "an over-long property name", toBlock ("R\0\1\1\xe0\x9f\xbf\0\0\0"sv) },
+        { "an over-long character after ASCII in a name", toBlock ("R\0\1\1ab\xc0\xaf\0\0\0"sv) },
+        { "a name of ASCII and more with no end", toBlock ("R\0\1\1a\xc3\xbc"sv) },
+        { "an over-long character after ASCII in a text", toBlock ("R\0\1\1a\0\1\5\5xy\xc0\x80\0"sv) },
         { "an over-long text", toBlock ("R\0\1\1a\0\1\3\5\xc0\x80\0"sv) },
         { "a text past U+10FFFF", toBlock ("R\0\1\1a\0\1\5\5\xf4\x90\x80\x80\0"sv) },
         { "a broken text before its zero", toBlock ("R\0\1\1a\0\1\4\5\xc3\0x\0"sv) },
@@ -148,17 +152,13 @@ TEST (ValueTreeReader, RefusesWhatJucesReaderCannotReadSafely)
     ValueTreeReader reader;
 
     // The scan that builds nothing refuses each as well.
-    struct Ignored final : ValueTreeReader::Visitor
-    {
-        void beginTree (std::string_view, int) override {}
-        void property (std::string_view, const ValueTreeReader::Scanned&) override {}
-    } ignored;
+    ValueTreeReader::Visitor ignored;
 
     for (const auto& [name, bytes] : streams)
     {
         EXPECT_FALSE (reader.read (bytes).isValid()) << name << ": " << testing::PrintToString (toBytes (bytes).substr (0, 40));
         EXPECT_FALSE (readValueTree (bytes).isValid()) << name;
-        EXPECT_FALSE (reader.scan (bytes.getData(), bytes.getSize(), ignored)) << name;
+        EXPECT_FALSE (ValueTreeReader::scan (bytes.getData(), bytes.getSize(), ignored)) << name;
     }
 
     EXPECT_FALSE (reader.read (nullptr, 0).isValid());

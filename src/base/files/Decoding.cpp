@@ -89,10 +89,10 @@ bool readTopFlag (const void* data, size_t size, std::string_view name)
     {
         explicit Flag (std::string_view n) : wanted (n) {}
 
-        void beginTree (std::string_view, int depth) override { isTop = depth == 0; }
-        void endTree (std::string_view, int) override { isTop = false; }
+        void beginTree (std::string_view, int depth) noexcept { isTop = depth == 0; }
+        void endTree (std::string_view, int) noexcept { isTop = false; }
 
-        void property (std::string_view property, const ValueTreeReader::Scanned& scanned) override
+        void property (std::string_view property, const ValueTreeReader::Scanned& scanned) noexcept
         {
             // A name given twice takes the later value, as in the tree.
             if (isTop && property == wanted)
@@ -107,7 +107,7 @@ bool readTopFlag (const void* data, size_t size, std::string_view name)
         bool isFound = false, isTop = false;
     } flag (name);
 
-    if (! ValueTreeReader().scan (data, size, flag) || ! flag.isFound)
+    if (! ValueTreeReader::scan (data, size, flag) || ! flag.isFound)
         return false;
 
     if (flag.value.isNumber)
