@@ -35,8 +35,11 @@ void StateRestorer::post (const void* data, size_t size)
     }
 
     // Where the host plays nothing, the next block takes the whole restore at once, and it may come at any moment: the
-    // thread starts on it now, which takes a core from no audio. While the host plays, the audio thread wakes it.
-    if (activity.isPaused())
+    // thread starts on it now, which takes a core from no audio. While the host plays, the audio thread wakes it. The
+    // thread has looked whether the host plays at its last wake, so that the call reads no clock, which between two
+    // restores goes cold and took as long as the rest of the call; a restore in the first 0.1 s of a pause, before it
+    // looks again, it finds when it does.
+    if (activity.seemsPaused())
         wake();
 }
 
@@ -55,6 +58,8 @@ void StateRestorer::run()
 {
     while (! threadShouldExit())
     {
+        activity.look();
+
         // The one that is stamped, or, while none waits to be heard, the last that the host asked for: what it does is
         // held back until the audio thread stamps it and has it heard.
         auto change = stamp.getLastStamped();

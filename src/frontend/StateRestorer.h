@@ -28,9 +28,9 @@ namespace vexa
     that block to do the work; only where it has not does the audio thread wait for it there: at the block of the
     hand-over where the thread is behind (offline, faster than real time, or a machine far over its load), and where
     the hand-over is the stamping block itself, at the first block that sounds after rest or the first after a pause,
-    where the work asked for just before is not done. The host's call wakes the thread where the host plays nothing,
-    so that a pause gives it the time. Where the thread is not running, a restore is released unapplied when it is
-    stamped, and nothing waits for it.
+    where the work asked for just before is not done. The host's call wakes the thread where the host plays nothing, as
+    the thread found at its last look, so that a pause gives it the time. Where the thread is not running, a restore is
+    released unapplied when it is stamped, and nothing waits for it.
 
     Restores that come while one is stamped and not yet heard wait for it; of those, the last wins, and it is stamped at
     the block where the one before is heard. None is lost that comes after the one before was heard.
@@ -53,7 +53,8 @@ public:
     /** The host's call, on any thread, once it has checked the bytes: keeps them for the thread, and for a host that asks
         for the state before the restore is carried out. While the host plays it wakes no thread, which would take the
         core of the caller, whose blocks are due: the audio thread wakes it at the next block. Where the host plays
-        nothing (HostActivity::isPaused()), the next block takes the whole restore at once, so it wakes the thread. */
+        nothing, as the thread found when it last looked (HostActivity::seemsPaused()), the next block takes the whole
+        restore at once, so it wakes the thread. */
     void post (const void* data, size_t size);
 
     /** Any thread: how many restores the host has asked for, each of which is carried out or overtaken by a later one. */

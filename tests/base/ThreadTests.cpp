@@ -1,5 +1,6 @@
 #include "base/containers/CallbackList.h"
 #include "base/containers/UnorderedStack.h"
+#include "base/threads/HostActivity.h"
 #include "base/threads/LockfreeQueue.h"
 #include "base/threads/SampleThreadPool.h"
 #include "base/threads/SpinReadWriteLock.h"
@@ -320,5 +321,37 @@ TEST (SampleThreadPool, DiscardingStopsAJobThatKeepsRunningAgain)
 
     pool.discardPendingJobs();
     EXPECT_TRUE (endless.isStopRequested() && ! endless.isQueued() && ! endless.isRunning());
+}
+// The thread that looks in now and then sees the pause; a caller that reads no clock learns it from that look, until
+// the next block.
+TEST (HostActivity, TellsAPauseAsLastLookedAtWithoutAClock)
+{
+    static std::atomic<std::int64_t> seconds { 0 };
+    HostActivity activity;
+    activity.setClock ([]() noexcept { return HostActivity::Clock::time_point (std::chrono::seconds (seconds.load())); });
+    activity.prepare (44100.0, 512);
+
+    activity.beginBlock();
+    activity.endBlock();
+    activity.look();
+    EXPECT_FALSE (activity.isPaused());
+    EXPECT_FALSE (activity.seemsPaused());
+
+    seconds += 1;
+    EXPECT_TRUE (activity.isPaused());
+    EXPECT_FALSE (activity.seemsPaused());
+
+    activity.look();
+    EXPECT_TRUE (activity.seemsPaused());
+
+    activity.beginBlock();
+    EXPECT_FALSE (activity.seemsPaused());
+    activity.look();
+    EXPECT_FALSE (activity.seemsPaused());
+
+    activity.endBlock();
+    seconds += 1;
+    activity.look();
+    EXPECT_TRUE (activity.seemsPaused());
 }
 } // namespace vexa::test

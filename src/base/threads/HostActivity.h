@@ -63,7 +63,13 @@ public:
     void setClock (Now clock) noexcept { now.store (clock); }
 
     /** Audio thread. */
-    void beginBlock() noexcept { inBlock.store (true); }
+    void beginBlock() noexcept
+    {
+        inBlock.store (true);
+
+        if (wasPausedWhenLooked.load (std::memory_order_relaxed))
+            wasPausedWhenLooked.store (false, std::memory_order_relaxed);
+    }
 
     void endBlock() noexcept
     {
@@ -80,6 +86,18 @@ public:
 
     bool isInBlock() const noexcept { return inBlock.load(); }
 
+    /** A thread that wakes now and then while nothing else runs: notes whether the host plays nothing, for a caller that
+        must not spend the time of a clock read that has gone cold. */
+    void look() noexcept
+    {
+        if (isPaused())
+            wasPausedWhenLooked.store (true);
+    }
+
+    /** Any thread, reading no clock: whether the host played nothing when last looked at, and no block has begun since.
+        It lags a pause by as long as the looking thread waits between two looks. */
+    bool seemsPaused() const noexcept { return wasPausedWhenLooked.load(); }
+
 private:
     static const HostActivity*& getPlayingSlot() noexcept
     {
@@ -92,6 +110,6 @@ private:
     std::atomic<Now> now { &Clock::now };
     std::atomic<std::int64_t> lastEnd { std::numeric_limits<std::int64_t>::min() / 2 }, pause { 0 };
     std::int64_t ownPause = 0;
-    std::atomic<bool> inBlock { false };
+    std::atomic<bool> inBlock { false }, wasPausedWhenLooked { false };
 };
 } // namespace vexa
