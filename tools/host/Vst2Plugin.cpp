@@ -65,10 +65,10 @@ public:
         return { data, (size_t) size };
     }
 
+    /** The chunk is lent for the call, as a workstation lends its own: the plug-in reads it and keeps nothing of it. */
     void setState (const juce::MemoryBlock& state) override
     {
-        auto copy = state;
-        dispatch (effSetChunk, 0, (VstIntPtr) copy.getSize(), copy.getData());
+        dispatch (effSetChunk, 0, (VstIntPtr) state.getSize(), const_cast<void*> (state.getData()));
     }
 
     void prepare (double sampleRate, int blockSize, bool offline) override
