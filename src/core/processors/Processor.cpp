@@ -121,12 +121,29 @@ juce::Identifier Processor::getIdentifierForParameterIndex (int index) const { r
 int Processor::getParameterIndexForIdentifier (const juce::Identifier& parameterId) const { return parameterIds.indexOf (parameterId); }
 void Processor::updateParameterSlots() { dispatcher.setNumAttributes (getNumAttributes()); }
 
-void Processor::addParameterIds (std::initializer_list<const char*> ids)
+void Processor::addParameterIds (std::initializer_list<ParameterId> ids)
 {
-    for (auto* parameterId : ids)
-        parameterIds.add (parameterId);
+    for (const auto& parameterId : ids)
+    {
+        if (parameterId.description != nullptr)
+        {
+            // Ids added directly have no texts, and the list keeps its place for them.
+            while (parameterDescriptions.size() < parameterIds.size())
+                parameterDescriptions.add ({});
+
+            parameterDescriptions.add (parameterId.description);
+        }
+
+        parameterIds.add (parameterId.id);
+    }
 
     dispatcher.setNumAttributes (parameterIds.size());
+}
+
+void Processor::clearParameterIds()
+{
+    parameterIds.clear();
+    parameterDescriptions.clear();
 }
 
 void Processor::saveAttribute (juce::ValueTree& tree, int index) const

@@ -134,6 +134,9 @@ public:
     virtual int getParameterIndexForIdentifier (const juce::Identifier&) const;
     virtual int getNumParameters() const { return parameterIds.size(); }
 
+    /** The text that describes an attribute to the user, where its module gives one; empty otherwise. */
+    juce::String getDescriptionForParameterIndex (int index) const { return parameterDescriptions[index]; }
+
     /** What notifications and automation address. A module with a scripted interface counts its controls. */
     virtual int getNumAttributes() const { return getNumParameters(); }
 
@@ -252,8 +255,20 @@ public:
     SafeChangeBroadcaster& getChangeBroadcaster() noexcept { return changeBroadcaster; }
 
 protected:
-    /** Appends attributes, and updates their slots. */
-    void addParameterIds (std::initializer_list<const char*>);
+    /** An attribute's id, and the text that describes it, if it has one. */
+    struct ParameterId
+    {
+        ParameterId (const char* parameterId, const char* text = nullptr) : id (parameterId), description (text) {}
+
+        const char* id;
+        const char* description;
+    };
+
+    /** Appends attributes, in index order, and updates their slots. */
+    void addParameterIds (std::initializer_list<ParameterId>);
+
+    /** Forgets every attribute id and description, for a module that builds its list anew. */
+    void clearParameterIds();
     void addEditorStates (std::initializer_list<const char*>);
 
     /** Writes an attribute under its parameter id. */
@@ -267,6 +282,8 @@ protected:
     juce::Array<juce::Identifier> parameterIds;
 
 private:
+    juce::StringArray parameterDescriptions; // by attribute index; may end before the ids do
+
     void rebuildChildViews (bool forceUpdate);
 
     juce::String id;

@@ -7,7 +7,10 @@ namespace vexa
 ChorusEffect::ChorusEffect (MainController* controller, const juce::String& initialId) : MasterEffectProcessor (controller, initialId)
 {
     finaliseModChains();
-    addParameterIds ({ "Rate", "Width", "Feedback", "Delay" });
+    addParameterIds ({ { "Rate", "The rate of the chorus" },
+                       { "Width", "The stereo width of the chorus" },
+                       { "Feedback", "The feedback amount of the chorus" },
+                       { "Delay", "The delay amount of the chorus" } });
     updateCoefficients();
 }
 

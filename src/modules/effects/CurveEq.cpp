@@ -25,7 +25,12 @@ CurveEq::CurveEq (MainController* controller, const juce::String& initialId)
     : MasterEffectProcessor (controller, initialId), ProcessorWithSingleStaticExternalData (controller, DataType::DisplayBuffer, 1)
 {
     finaliseModChains();
-    addParameterIds ({ "Gain", "Freq", "Q", "Enabled", "Type", "BandOffset" });
+    addParameterIds ({ { "Gain", "The gain in decibels if supported from the filter type." },
+                       { "Freq", "The frequency in Hz." },
+                       { "Q", "The bandwidth of the filter if supported." },
+                       { "Enabled", "the state of the filter band." },
+                       { "Type", "the filter type of the filter band." },
+                       { "BandOffset", "the offset that can be used to get the desired formula." } });
 
     if (auto* display = getDisplayBuffer (0))
     {

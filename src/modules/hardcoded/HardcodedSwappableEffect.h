@@ -159,6 +159,7 @@ protected:
 private:
     void setParameterIds (juce::Array<juce::Identifier> ids) override
     {
+        this->clearParameterIds();
         this->parameterIds = std::move (ids);
         this->updateParameterSlots();
     }

@@ -19,7 +19,7 @@ public:
         : ModulatorBase (controller, id, arguments...), GlobalModulator (*this, anyValueSwitchesTable)
     {
         // An envelope's own attributes would come first; a global one has only these two.
-        this->parameterIds.clear();
+        this->clearParameterIds();
         this->addParameterIds ({ "UseTable", "Inverted" });
     }
 

@@ -517,6 +517,39 @@ TEST_F (EffectTypes, ASaturatorModulatedToNothingLeavesTheSignalAtAnyAmount)
             ASSERT_EQ (buffer.getSample (channel, i), input.getSample (channel, i)) << channel << ", " << i;
 }
 
+TEST_F (EffectTypes, DescribeTheAttributesThatHaveTextsInIndexOrder)
+{
+    const struct
+    {
+        const char* type;
+        std::vector<const char*> texts;
+    } cases[] {
+        { "Chorus",
+          { "The rate of the chorus", "The stereo width of the chorus", "The feedback amount of the chorus",
+            "The delay amount of the chorus" } },
+        { "CurveEq",
+          { "The gain in decibels if supported from the filter type.", "The frequency in Hz.", "The bandwidth of the filter if supported.",
+            "the state of the filter band.", "the filter type of the filter band.",
+            "the offset that can be used to get the desired formula." } },
+        { "SimpleGain", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        auto effect = create (c.type);
+        ASSERT_NE (effect, nullptr);
+
+        for (int i = 0; i < (int) c.texts.size(); ++i)
+            EXPECT_EQ (effect->getDescriptionForParameterIndex (i), juce::String (c.texts[(size_t) i]))
+                << effect->getIdentifierForParameterIndex (i).toString();
+
+        // Past the texts, and for an effect that gives none, the description is empty.
+        EXPECT_EQ (effect->getDescriptionForParameterIndex ((int) c.texts.size()), juce::String());
+        EXPECT_EQ (effect->getDescriptionForParameterIndex (-1), juce::String());
+    }
+}
+
 TEST_F (EffectTypes, CoverEveryBuiltInEffect)
 {
     juce::StringArray tested;
