@@ -721,8 +721,9 @@ void ModulatorSamplerSound::RRGroupTable::addSound (const ModulatorSamplerSound&
     if (sound.isPurged() || sound.samples.isEmpty())
         return;
 
+    // A purged mic position is as unavailable as a missing file.
     for (auto* sample : sound.samples)
-        if (sample == nullptr || sample->isMissing())
+        if (sample == nullptr || ! sample->isAvailable())
             return;
 
     const auto keys = sound.getKeyRange(), velocityRange = sound.getVelocityRange();

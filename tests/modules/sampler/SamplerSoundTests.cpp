@@ -125,6 +125,22 @@ TEST_F (SamplerSoundTest, TheGroupTableHoldsTheHighestGroupAndRefusesIndexesOuts
     EXPECT_EQ (sampler.getRRGroupsForKey (0, -1), -1);
 }
 
+TEST_F (SamplerSoundTest, TheGroupTableLeavesOutASoundWithAPurgedMicPositionUntilItIsBack)
+{
+    auto map = mapOf ({ sample (writeFile ("b.wav"), 60, 61, 60, 2) });
+    map.setProperty ("RRGroupAmount", 2, nullptr);
+    load (map);
+    ASSERT_EQ (sampler.getRRGroupsForKey (60, 64), 2);
+
+    sound().setMicPurged (0, true);
+    sampler.rebuildSoundIndex();
+    EXPECT_EQ (sampler.getRRGroupsForKey (60, 64), 0);
+
+    sound().setMicPurged (0, false);
+    sampler.rebuildSoundIndex();
+    EXPECT_EQ (sampler.getRRGroupsForKey (60, 64), 2);
+}
+
 TEST_F (SamplerSoundTest, PatternsSelectByFileNameAndAllPartsOfAJoinMustMatch)
 {
     load (mapOf ({ sample (writeFile ("kick_soft.wav")), sample (writeFile ("kick_hard.wav")), sample (writeFile ("snare_hard.wav")) }));
