@@ -620,8 +620,9 @@ void ModulatorSampler::setNumChannels (int count)
     for (int i = 0; i < maxMicPositions; ++i)
     {
         auto& data = channelData[(size_t) i];
-        // A position beyond the count starts enabled, so that a later map with more positions plays them all.
-        data.enabled = data.enabled || i >= numMics;
+        // A position beyond the count is disabled, and stays so when the count grows again, until a restored state or a
+        // script enables it.
+        data.enabled = data.enabled && i <= numMics;
         data.suffix = {};
         data.level = data.enabled ? 1.0f : 0.0f;
     }

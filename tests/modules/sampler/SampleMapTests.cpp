@@ -33,6 +33,26 @@ TEST_F (SampleMapTest, ATreeBecomesTheMapWithItsCrossfadeGammaAndMicPositions)
     EXPECT_EQ (soundAt (0).getNumMics(), 3);
 }
 
+TEST_F (SampleMapTest, PositionsBeyondAShrunkMicCountStayDisabledWhenItGrowsUntilEnabledAgain)
+{
+    sampler.setNumChannels (1);
+    sampler.setNumChannels (4);
+    ASSERT_EQ (sampler.getNumMicPositions(), 4);
+
+    // A position keeps its flag while its index is not above the count.
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto& data = sampler.getChannelData (i);
+        EXPECT_EQ (data.enabled, i < 2) << i;
+        EXPECT_EQ (data.level, i < 2 ? 1.0f : 0.0f) << i;
+    }
+
+    sampler.setMicEnabled (2, true);
+    EXPECT_TRUE (sampler.getChannelData (2).enabled);
+    EXPECT_EQ (sampler.getChannelData (2).level, 1.0f);
+    EXPECT_FALSE (sampler.getChannelData (3).enabled);
+}
+
 TEST_F (SampleMapTest, SoundsFollowTheChildrenOfTheTree)
 {
     load (mapOf ({ sample (writeFile ("a.wav")), sample (writeFile ("b.wav")), sample (writeFile ("c.wav")) }));
