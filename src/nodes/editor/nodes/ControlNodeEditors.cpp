@@ -372,11 +372,13 @@ void registerControlNodeEditors()
                                   },
                                   {} });
 
-    NodeComponentTable::addRow ({ "control.transport",
-                                  {},
-                                  [] (NodeBase&, vexa::PooledUIUpdater* updater) -> std::unique_ptr<juce::Component>
-                                  { return std::make_unique<TransportDisplay> (updater); },
-                                  {} });
+    // The position within a note length changes when the clock starts, and so shows what the transport does.
+    for (const auto* path : { "control.transport", "control.ppq" })
+        NodeComponentTable::addRow ({ path,
+                                      {},
+                                      [] (NodeBase&, vexa::PooledUIUpdater* updater) -> std::unique_ptr<juce::Component>
+                                      { return std::make_unique<TransportDisplay> (updater); },
+                                      {} });
 
     NodeComponentTable::addRow ({ "control.tempo_sync",
                                   {},

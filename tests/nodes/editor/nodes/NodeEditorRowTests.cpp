@@ -72,6 +72,15 @@ void expectDiagonal (juce::Component& nc, NodeBase&)
     EXPECT_EQ (lines[0].getStart(), inner.getBottomLeft());
     EXPECT_EQ (lines[0].getEnd(), inner.getTopRight());
 }
+/** The transport's display: the clock has not started. */
+void expectStopIcon (juce::Component& nc, NodeBase&)
+{
+    auto& display = editorIn<control::TransportDisplay> (nc);
+    display.timerCallback();
+    EXPECT_FALSE (display.isPlaying()) << "the clock has not started";
+    const auto picture = paintToImage (display);
+    EXPECT_GT (countPixels (picture, picture.getBounds(), juce::Colours::white.withAlpha ((juce::uint8) 0xcc)), 0) << "the stop icon";
+}
 } // namespace
 
 using NodeEditorRows = EditorFixture;
@@ -334,16 +343,8 @@ TEST_F (NodeEditorRows, EachEditorDrawsWhatItsNodeHolds)
               auto& editor = editorIn<data::ui::pimpl::slot_editor> (nc);
               EXPECT_NE (findDescendant<ModulationSourceBaseComponent> (editor), nullptr);
           } },
-        { "control.transport",
-          {},
-          [] (juce::Component& nc, NodeBase&)
-          {
-              auto& display = editorIn<control::TransportDisplay> (nc);
-              display.timerCallback();
-              EXPECT_FALSE (display.isPlaying()) << "the clock has not started";
-              const auto picture = paintToImage (display);
-              EXPECT_GT (countPixels (picture, picture.getBounds(), juce::Colours::white.withAlpha ((juce::uint8) 0xcc)), 0) << "the stop icon";
-          } },
+        { "control.transport", {}, expectStopIcon },
+        { "control.ppq", {}, expectStopIcon },
         { "control.midi",
           {},
           [] (juce::Component& nc, NodeBase& node)
@@ -541,7 +542,7 @@ TEST_F (NodeEditorRows, EditorsThatOutliveTheirNodesTickAndPaintNothingNew)
 {
     const juce::StringArray paths { "control.intensity", "control.bipolar", "control.minmax", "control.logic_op", "control.pma",
                                     "control.xfader", "control.tempo_sync", "control.xy", "control.clone_cable", "control.smoothed_parameter",
-                                    "control.midi", "control.timer", "control.transport" };
+                                    "control.midi", "control.timer", "control.transport", "control.ppq" };
     auto root = makeNode ("container.chain", "net");
     juce::ValueTree nodes ("Nodes");
     root.appendChild (nodes, nullptr);
