@@ -3,9 +3,13 @@
 #include "nodes/editor/MultiOutputDragSource.h"
 #include "nodes/editor/NodeComponent.h"
 #include "nodes/editor/NodeComponentTable.h"
+#include "nodes/editor/data/DataSlotEditor.h"
 #include "nodes/editor/nodes/HostedObject.h"
+#include "nodes/graph/data/DynamicDataSlot.h"
+#include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/library/control/CloneNodes.h"
 #include "nodes/library/control/Converter.h"
+#include "nodes/library/control/FileAnalyser.h"
 #include "nodes/library/control/MidiNodes.h"
 #include "nodes/library/control/MultiOutputNodes.h"
 #include "nodes/library/control/SmoothedParameter.h"
@@ -34,6 +38,7 @@ juce::StringArray toStringArray (const std::array<const char*, N>& names)
 using Fader = control::xfader<parameter::dynamic_list, faders::dynamic>;
 using CloneCable = control::clone_cable<parameter::clone_holder, duplilogic::dynamic>;
 using Midi = control::midi<midi_logic::dynamic>;
+using FileAnalyser = wrap::data<control::file_analyser<parameter::dynamic_base_holder, file_analysers::dynamic>, data::dynamic::audiofile>;
 } // namespace
 
 //==============================================================================
@@ -426,6 +431,32 @@ void duplilogic::dynamic::editor::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+file_analysers::dynamic::editor::editor (mothernode* object, vexa::PooledUIUpdater* updater, NodeBase& node)
+    : NodalisExtraComponent (object, updater), modeBox (file_analysers::dynamic::modeNames[0], PropertyIds::Mode)
+{
+    modeBox.fillAndBindModes (toStringArray (file_analysers::dynamic::modeNames), node);
+    addAndMakeVisible (modeBox);
+
+    if (auto* wrapper = dynamic_cast<WrapperNode*> (&node); wrapper != nullptr && wrapper->getDataSlot() != nullptr)
+        addAndMakeVisible (*(fileEditor = data::ui::pimpl::createDefaultSlotEditor (*wrapper->getDataSlot(), updater, true)));
+
+    const auto below = fileEditor != nullptr ? 10 + fileEditor->getHeight() : 0;
+    setSize (fileEditor != nullptr ? juce::jmax (256, fileEditor->getWidth()) : 256, 24 + below);
+}
+
+file_analysers::dynamic::editor::~editor() = default;
+
+void file_analysers::dynamic::editor::resized()
+{
+    auto b = getLocalBounds();
+    modeBox.setBounds (b.removeFromTop (juce::jmin (b.getHeight(), 24)).removeFromLeft (juce::jmin (b.getWidth(), 128)));
+    b.removeFromTop (juce::jmin (b.getHeight(), 10));
+
+    if (fileEditor != nullptr)
+        fileEditor->setBounds (b);
+}
+
+//==============================================================================
 namespace control
 {
 namespace
@@ -490,6 +521,16 @@ void registerModeEditors()
                                   {},
                                   [] (NodeBase& node, vexa::PooledUIUpdater* updater) -> std::unique_ptr<juce::Component>
                                   { return std::make_unique<midi_logic::dynamic::editor> (getHostedObject<Midi> (node), updater, node); },
+                                  {} });
+
+    NodeComponentTable::addRow ({ "control.file_analyser",
+                                  {},
+                                  [] (NodeBase& node, vexa::PooledUIUpdater* updater) -> std::unique_ptr<juce::Component>
+                                  {
+                                      auto* analyser = getHostedObject<FileAnalyser> (node);
+                                      return std::make_unique<file_analysers::dynamic::editor> (analyser != nullptr ? &analyser->node : nullptr,
+                                                                                               updater, node);
+                                  },
                                   {} });
 
     NodeComponentTable::addRow ({ "control.clone_cable",

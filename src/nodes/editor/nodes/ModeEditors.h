@@ -7,6 +7,7 @@
 #include "nodes/editor/connections/DynamicListEditor.h"
 #include "nodes/library/control/DupliLogic.h"
 #include "nodes/library/control/Faders.h"
+#include "nodes/library/control/FileAnalyser.h"
 #include "nodes/library/control/MidiLogic.h"
 #include "nodes/runtime/VexaDspBase.h"
 #include "ui/widgets/displays/VuMeter.h"
@@ -152,9 +153,27 @@ private:
     juce::Rectangle<int> plotArea;
 };
 
+/** The file analyser's mode box above the editor of its audio file, from which its output is dragged. */
+class file_analysers::dynamic::editor final : public NodalisExtraComponent<mothernode>
+{
+public:
+    /** The node's audio-file slot gives the file's editor; without a slot there is only the mode box. */
+    editor (mothernode*, vexa::PooledUIUpdater*, NodeBase&);
+    ~editor() override;
+
+    ComboBoxWithModeProperty& getModeBox() noexcept { return modeBox; }
+    juce::Component* getFileEditor() const noexcept { return fileEditor.get(); }
+
+    void resized() override;
+
+private:
+    ComboBoxWithModeProperty modeBox;
+    std::unique_ptr<juce::Component> fileEditor;
+};
+
 namespace control
 {
-/** The rows of the smoother, crossfader, MIDI, clone cable, converter, timer, blend and controller editors. */
+/** The rows of the smoother, crossfader, MIDI, clone cable, converter, file analyser, timer, blend and controller editors. */
 void registerModeEditors();
 } // namespace control
 } // namespace nodalis

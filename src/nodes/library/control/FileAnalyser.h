@@ -12,6 +12,9 @@ namespace nodalis::file_analysers
 class dynamic : public control::pimpl::mode_property
 {
 public:
+    /** Its editor in the graph, which the graph editor defines. */
+    class editor;
+
     static constexpr std::array<const char*, 3> modeNames { "Peak", "Pitch", "Length" };
 
     dynamic() : mode_property (modeNames, 0) {}

@@ -139,7 +139,8 @@ TEST_F (NodeEditorPicture, ANetworkOfEveryFamilyShowsEachNodesEditorInTheNodesCo
                                     "control.input_toggle", "control.clone_cable", "dynamics.updown_comp", "fx.bitcrush",   "fx.sampleandhold",    "fx.phase_delay",
                                     "fx.reverb",           "math.map",          "math.neural",       "analyse.specs",       "envelope.voice_manager",
                                     "routing.global_cable", "routing.global_send", "routing.global_receive", "routing.send",     "routing.receive",
-                                    "dynamics.gate",       "core.stretch_player", "control.pack4_writer", "control.ppq" };
+                                    "dynamics.gate",       "core.stretch_player", "control.pack4_writer", "control.ppq",
+                                    "control.file_analyser" };
 
     // The global nodes use a cable and a signal slot, which the routing viewer beside the network lists.
     const std::map<juce::String, juce::String> connections { { "routing.global_cable", "/level" },

@@ -7,7 +7,9 @@
 #include "nodes/editor/nodes/HostedObject.h"
 #include "nodes/editor/nodes/ModeEditors.h"
 #include "nodes/graph/node/NodeBase.h"
+#include "nodes/graph/data/DynamicDataSlot.h"
 #include "nodes/graph/node/Parameter.h"
+#include "nodes/library/control/FileAnalyser.h"
 #include "nodes/library/control/MultiOutputNodes.h"
 #include "nodes/library/control/SmoothedParameter.h"
 #include "nodes/runtime/parameter/DynamicList.h"
@@ -338,10 +340,23 @@ TEST_F (NodeEditorRows, EachEditorDrawsWhatItsNodeHolds)
           } },
         { "control.file_analyser",
           {},
-          [] (juce::Component& nc, NodeBase&)
+          [] (juce::Component& nc, NodeBase& node)
           {
-              auto& editor = editorIn<data::ui::pimpl::slot_editor> (nc);
-              EXPECT_NE (findDescendant<ModulationSourceBaseComponent> (editor), nullptr);
+              // The mode box above the audio file's editor, from which the output is dragged.
+              auto& editor = editorIn<file_analysers::dynamic::editor> (nc);
+              ASSERT_TRUE (pumpUntil ([&] { return editor.getModeBox().getText() == "Peak"; })) << editor.getModeBox().getText();
+              EXPECT_EQ (editor.getModeBox().getNumItems(), 3);
+              EXPECT_EQ (editor.getModeBox().getItemText (2), "Length");
+
+              auto* fileEditor = dynamic_cast<data::ui::pimpl::slot_editor*> (editor.getFileEditor());
+              ASSERT_NE (fileEditor, nullptr);
+              EXPECT_NE (findDescendant<ModulationSourceBaseComponent> (*fileEditor), nullptr);
+              EXPECT_GE (fileEditor->getY(), editor.getModeBox().getBottom());
+
+              editor.getModeBox().setText ("Length", juce::sendNotificationSync);
+              using Analyser = control::file_analyser<parameter::dynamic_base_holder, file_analysers::dynamic>;
+              using Wrapped = wrap::data<Analyser, data::dynamic::audiofile>;
+              EXPECT_EQ (getHostedObject<Wrapped> (node)->node.analyser.getMode(), 2);
           } },
         { "control.transport", {}, expectStopIcon },
         { "control.ppq", {}, expectStopIcon },
