@@ -162,6 +162,57 @@ void intensity_editor::rebuild()
 }
 
 //==============================================================================
+blend_editor::blend_editor (mothernode* object, vexa::PooledUIUpdater* updater)
+    : transfer_curve_display (object, updater, juce::Colours::white.withAlpha ((juce::uint8) 0xcc))
+{
+    if (const auto state = readState<multilogic::blend> (object))
+        last = *state;
+
+    setSize (256, 256);
+}
+
+void blend_editor::resized()
+{
+    auto b = getLocalBounds();
+    dragger.setBounds (b.removeFromBottom (juce::jmin (b.getHeight(), 28)));
+
+    const auto side = juce::jmin (b.getWidth(), b.getHeight());
+    area = b.withSizeKeepingCentre (side, side).reduced (10).toFloat();
+    rebuild();
+}
+
+void blend_editor::timerCallback()
+{
+    NodalisExtraComponent::timerCallback();
+
+    if (const auto state = readState<multilogic::blend> (getObject());
+        state.has_value() && (state->alpha != last.alpha || state->value1 != last.value1 || state->value2 != last.value2))
+    {
+        last = *state;
+        rebuild();
+    }
+}
+
+void blend_editor::rebuild()
+{
+    // The inputs are not limited, so the drawing keeps them inside the box.
+    const auto y = [] (double v) { return 1.0f - juce::jlimit (0.0f, 1.0f, (float) v); };
+    const auto alpha = juce::jlimit (0.0f, 1.0f, (float) last.alpha);
+    const auto at = [this, &y] (float a) { return y ((1.0 - a) * last.value1 + a * last.value2); };
+
+    juce::Path full, value;
+
+    for (auto* p : { &full, &value })
+        addBoundsPoints (*p, { 1.0f, 0.0f }, { 0.0f, 1.0f });
+
+    full.startNewSubPath (0.0f, at (0.0f));
+    full.lineTo (1.0f, at (1.0f));
+    value.startNewSubPath (0.0f, at (0.0f));
+    value.lineTo (alpha, at (alpha));
+    setCurves (std::move (full), std::move (value), { 0.0f, 0.0f, 1.0f, 1.0f });
+}
+
+//==============================================================================
 bipolar_editor::bipolar_editor (mothernode* object, vexa::PooledUIUpdater* updater)
     : transfer_curve_display (object, updater, juce::Colours::white.withAlpha ((juce::uint8) 0xcc))
 {
@@ -638,6 +689,7 @@ void registerCombinedParameterEditors()
     namespace ml = multilogic;
     NodeComponentTable::addRow (makeRow<intensity_editor, ml::intensity>());
     NodeComponentTable::addRow (makeRow<bipolar_editor, ml::bipolar>());
+    NodeComponentTable::addRow (makeRow<blend_editor, ml::blend>());
     NodeComponentTable::addRow (makeRow<minmax_editor, ml::minmax>());
     NodeComponentTable::addRow (makeRow<logic_op_editor, ml::logic_op>());
     NodeComponentTable::addRow (makeRow<pma_editor<ml::pma>, ml::pma>());

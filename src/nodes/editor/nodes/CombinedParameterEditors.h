@@ -71,6 +71,23 @@ private:
     multilogic::bipolar last;
 };
 
+/** The output over the alpha: the line from "Value1" at the left to "Value2" at the right, its solid part ending at
+    the alpha.
+*/
+class blend_editor final : public transfer_curve_display
+{
+public:
+    blend_editor (mothernode*, vexa::PooledUIUpdater*);
+
+    void resized() override;
+    void timerCallback() override;
+
+private:
+    void rebuild();
+
+    multilogic::blend last;
+};
+
 /** The min-max node's output over its input, with its range as text and a box of the built-in range presets. */
 class minmax_editor final : public transfer_curve_display
 {

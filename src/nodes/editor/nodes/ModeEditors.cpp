@@ -539,12 +539,11 @@ void registerModeEditors()
                                   { return std::make_unique<duplilogic::dynamic::editor> (getHostedObject<CloneCable> (node), updater); },
                                   {} });
 
-    for (const auto* path : { "control.blend", "control.midi_cc" })
-        NodeComponentTable::addRow ({ path,
-                                      {},
-                                      [] (NodeBase&, vexa::PooledUIUpdater* updater) -> std::unique_ptr<juce::Component>
-                                      { return std::make_unique<ModulationSourceBaseComponent> (updater); },
-                                      {} });
+    NodeComponentTable::addRow ({ "control.midi_cc",
+                                  {},
+                                  [] (NodeBase&, vexa::PooledUIUpdater* updater) -> std::unique_ptr<juce::Component>
+                                  { return std::make_unique<ModulationSourceBaseComponent> (updater); },
+                                  {} });
 }
 } // namespace control
 } // namespace nodalis

@@ -173,7 +173,7 @@ private:
 
 namespace control
 {
-/** The rows of the smoother, crossfader, MIDI, clone cable, converter, file analyser, timer, blend and controller editors. */
+/** The rows of the smoother, crossfader, MIDI, clone cable, converter, file analyser, timer and controller editors. */
 void registerModeEditors();
 } // namespace control
 } // namespace nodalis

@@ -54,7 +54,7 @@ TEST_F (NodeEditorPicture, EachNodeShowsItsEditorInItsNodesColourOnTheNextTick)
 {
     juce::StringArray paths { "core.table", "math.pack", "filters.svf", "analyse.fft", "analyse.oscilloscope", "analyse.goniometer",
                               "filters.convolution", "control.input_toggle", "control.resetter", "control.intensity",
-                              "control.bipolar", "control.minmax", "control.logic_op", "control.pma", "control.tempo_sync", "control.xy",
+                              "control.bipolar", "control.blend", "control.minmax", "control.logic_op", "control.pma", "control.tempo_sync", "control.xy",
                               "control.xfader", "control.smoothed_parameter", "control.midi", "control.clone_cable", "control.timer",
                               "routing.global_cable", "routing.global_send", "routing.global_receive", "routing.send", "routing.receive" };
     auto root = makeNode ("container.chain", "net");
@@ -140,7 +140,7 @@ TEST_F (NodeEditorPicture, ANetworkOfEveryFamilyShowsEachNodesEditorInTheNodesCo
                                     "fx.reverb",           "math.map",          "math.neural",       "analyse.specs",       "envelope.voice_manager",
                                     "routing.global_cable", "routing.global_send", "routing.global_receive", "routing.send",     "routing.receive",
                                     "dynamics.gate",       "core.stretch_player", "control.pack4_writer", "control.ppq",
-                                    "control.file_analyser" };
+                                    "control.file_analyser", "control.blend" };
 
     // The global nodes use a cable and a signal slot, which the routing viewer beside the network lists.
     const std::map<juce::String, juce::String> connections { { "routing.global_cable", "/level" },

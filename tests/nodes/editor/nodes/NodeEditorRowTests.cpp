@@ -324,11 +324,22 @@ TEST_F (NodeEditorRows, EachEditorDrawsWhatItsNodeHolds)
               EXPECT_EQ (typeid (strip), typeid (ModulationSourceBaseComponent));
           } },
         { "control.blend",
-          {},
+          { { "Alpha", 0.25 }, { "Value1", 0.2 }, { "Value2", 1.0 } },
           [] (juce::Component& nc, NodeBase&)
           {
-              auto& strip = editorIn<ModulationSourceBaseComponent> (nc);
-              EXPECT_EQ (typeid (strip), typeid (ModulationSourceBaseComponent));
+              // From Value1 at the left to Value2 at the right, solid up to the alpha, over the drag strip.
+              auto& editor = editorIn<control::blend_editor> (nc);
+              EXPECT_NE (findDescendant<ModulationSourceBaseComponent> (editor), nullptr);
+              editor.timerCallback();
+
+              const auto inner = editor.getDrawingArea().reduced (10.0f);
+              const auto full = getSegments (editor.getFullCurve()), value = getSegments (editor.getValueCurve());
+              ASSERT_EQ (full.size(), 1u);
+              ASSERT_EQ (value.size(), 1u);
+              EXPECT_NEAR (full[0].getStartY(), inner.getY() + inner.getHeight() * 0.8f, 0.01f);
+              EXPECT_NEAR (full[0].getEndY(), inner.getY(), 0.01f);
+              EXPECT_NEAR (value[0].getEndX(), inner.getX() + inner.getWidth() * 0.25f, 0.01f);
+              EXPECT_NEAR (value[0].getEndY(), inner.getY() + inner.getHeight() * 0.6f, 0.01f) << "0.75 * 0.2 + 0.25 * 1";
           } },
         { "control.sliderbank",
           {},
@@ -557,7 +568,7 @@ TEST_F (NodeEditorRows, EditorsThatOutliveTheirNodesTickAndPaintNothingNew)
 {
     const juce::StringArray paths { "control.intensity", "control.bipolar", "control.minmax", "control.logic_op", "control.pma",
                                     "control.xfader", "control.tempo_sync", "control.xy", "control.clone_cable", "control.smoothed_parameter",
-                                    "control.midi", "control.timer", "control.transport", "control.ppq" };
+                                    "control.midi", "control.timer", "control.transport", "control.ppq", "control.blend" };
     auto root = makeNode ("container.chain", "net");
     juce::ValueTree nodes ("Nodes");
     root.appendChild (nodes, nullptr);
@@ -660,7 +671,7 @@ TEST_F (NodeEditorRows, TheEditorsOfPolyphonicNodesShowTheFirstVoice)
 {
     const juce::StringArray paths { "control.intensity", "control.bipolar", "control.minmax", "control.logic_op",
                                     "control.pma", "control.pma_unscaled", "control.smoothed_parameter", "control.timer",
-                                    "control.tempo_sync" };
+                                    "control.tempo_sync", "control.blend" };
     auto root = makeNode ("container.chain", "net");
     juce::ValueTree nodes ("Nodes");
     root.appendChild (nodes, nullptr);
