@@ -427,6 +427,36 @@ TEST_F (Interface, EveryTypeAppearsAndFollowsItsProperties)
     EXPECT_EQ (control<SliderPack> ("Pack").getData()->getRange().getEnd(), 4.0);
 }
 
+TEST_F (Interface, ATileBuildsItsPanelAgainForWhatDescribesItAndStartsOneOnAnEmptyTile)
+{
+    open (R"(const var tile = Content.addFloatingTile ("Tile", 0, 0);)");
+    auto& tile = control<FloatingTile> ("Tile");
+    ASSERT_TRUE (tile.isEmpty());
+
+    // The panel that the tile shows now is marked: a panel built again has no mark.
+    const auto mark = [&] { tile.getCurrentFloatingPanel()->getPanelComponent().getProperties().set ("shown", true); };
+    const auto isMarked = [&] { return tile.getCurrentFloatingPanel()->getPanelComponent().getProperties().contains ("shown"); };
+
+    // Every tile starts with the empty panel, and one named later is built there.
+    ASSERT_EQ (run ("tile.setContentData ({ Type: 'Tabs' });"), "");
+    ASSERT_TRUE (pumpUntil ([&] { return tile.getContainer() != nullptr; }, 10000));
+
+    // The fourth item colour and whether a value applies the description again wait for the next build; the position
+    // changed with them tells that they were applied.
+    mark();
+    ASSERT_EQ (run ("tile.set ('itemColour3', 0xFF00FF00); tile.set ('updateAfterInit', false); tile.set ('x', 5);"), "");
+    ASSERT_TRUE (pumpUntil ([&] { return tile.getX() == 5; }, 10000));
+    EXPECT_TRUE (isMarked());
+
+    for (const auto* change : { "tile.set ('bgColour', 0xFF112233);", "tile.set ('textColour', 0xFF445566);", "tile.set ('Font', 'Oxygen');",
+                                "tile.set ('FontSize', 20);", "tile.set ('Data', '{ \"Title\": \"Here\" }');" })
+    {
+        mark();
+        ASSERT_EQ (run (change), "");
+        EXPECT_TRUE (pumpUntil ([&] { return ! isMarked() && tile.getContainer() != nullptr; }, 10000)) << change;
+    }
+}
+
 TEST_F (Interface, AComboBoxAndAnImageFollowTheirOwnProperties)
 {
     open (R"(Content.addComboBox ("c", 0, 0).set ("text", "Pick one");

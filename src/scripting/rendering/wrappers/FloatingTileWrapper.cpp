@@ -35,6 +35,9 @@ private:
 
     void applyProperty (int index, const juce::var&) override
     {
+        // The four colours, the type, the font and the data describe the panel. A tile that shows the empty panel is
+        // built again as well: every tile starts with that one, and a script that names its type, or sets its content
+        // data, once the interface is shown would otherwise never see its panel.
         const auto isColour = index >= ScriptFloatingTile::bgColour && index <= ScriptFloatingTile::textColour;
 
         if (isColour || index >= ScriptFloatingTile::ContentType)
