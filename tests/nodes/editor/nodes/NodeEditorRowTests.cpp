@@ -6,6 +6,7 @@
 #include "nodes/editor/nodes/ControlNodeEditors.h"
 #include "nodes/editor/nodes/HostedObject.h"
 #include "nodes/editor/nodes/ModeEditors.h"
+#include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/graph/node/NodeBase.h"
 #include "nodes/graph/data/DynamicDataSlot.h"
 #include "nodes/graph/node/Parameter.h"
@@ -348,6 +349,15 @@ TEST_F (NodeEditorRows, EachEditorDrawsWhatItsNodeHolds)
               // The slider pack's slot editor, with the strip that the outputs are dragged from.
               auto& editor = editorIn<data::ui::pimpl::slot_editor> (nc);
               EXPECT_NE (findDescendant<ModulationSourceBaseComponent> (editor), nullptr);
+          } },
+        { "control.pack_resizer",
+          {},
+          [] (juce::Component& nc, NodeBase& node)
+          {
+              // It sends nothing, so it offers no output: a cable from it would take a knob and never move it.
+              auto& editor = editorIn<data::ui::pimpl::slot_editor> (nc);
+              EXPECT_EQ (findDescendant<ModulationSourceBaseComponent> (editor), nullptr);
+              EXPECT_EQ (dynamic_cast<ModulationSourceNode*> (&node), nullptr);
           } },
         { "control.file_analyser",
           {},
