@@ -448,8 +448,9 @@ TEST_F (Interface, ATileBuildsItsPanelAgainForWhatDescribesItAndStartsOneOnAnEmp
     ASSERT_TRUE (pumpUntil ([&] { return tile.getX() == 5; }, 10000));
     EXPECT_TRUE (isMarked());
 
-    for (const auto* change : { "tile.set ('bgColour', 0xFF112233);", "tile.set ('textColour', 0xFF445566);", "tile.set ('Font', 'Oxygen');",
-                                "tile.set ('FontSize', 20);", "tile.set ('Data', '{ \"Title\": \"Here\" }');" })
+    for (const auto* change :
+         { "tile.set ('bgColour', 0xFF112233);", "tile.set ('textColour', 0xFF445566);", "tile.set ('Font', 'Oxygen');",
+           "tile.set ('FontSize', 20);", "tile.set ('Data', '{ \"Title\": \"Here\" }');" })
     {
         mark();
         ASSERT_EQ (run (change), "");

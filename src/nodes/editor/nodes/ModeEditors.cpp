@@ -528,8 +528,8 @@ void registerModeEditors()
                                   [] (NodeBase& node, vexa::PooledUIUpdater* updater) -> std::unique_ptr<juce::Component>
                                   {
                                       auto* analyser = getHostedObject<FileAnalyser> (node);
-                                      return std::make_unique<file_analysers::dynamic::editor> (analyser != nullptr ? &analyser->node : nullptr,
-                                                                                               updater, node);
+                                      return std::make_unique<file_analysers::dynamic::editor> (
+                                          analyser != nullptr ? &analyser->node : nullptr, updater, node);
                                   },
                                   {} });
 
