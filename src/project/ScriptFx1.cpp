@@ -56,6 +56,9 @@ ScriptFx1::ScriptFx1()
     wetIn.setSmoothing (levelSmoothingMilliseconds);
     convolution.setWetStages ([this] (double sampleRate, int) { return std::make_unique<WetTone> (wetCutoffs, sampleRate); });
 
+    // The plug-in's input and output are what the host hears, beyond WetIn and WetOut: the reverb rests by them.
+    convolution.setRestFollowsOwner (true);
+
     NodeParameterDataList parameters;
     createParameters (parameters);
     parameters.applyDefaults();
@@ -121,6 +124,8 @@ void ScriptFx1::process (const ProcessDataDyn& block) noexcept
     jassert (block.getNumChannels() == dryBuffer.getNumChannels() && block.numSamples <= dryBuffer.getNumSamples());
 
     const ProcessDataDyn dryBlock { { dryBuffer.getArrayOfWritePointers(), block.channels.size() }, block.numSamples };
+    const std::span<const float* const> channels { block.channels.data(), block.channels.size() };
+    convolution.followOwnersInput (channels, block.numSamples);
 
     for (int channel = 0; channel < block.getNumChannels(); ++channel)
     {
@@ -136,6 +141,8 @@ void ScriptFx1::process (const ProcessDataDyn& block) noexcept
 
     for (int channel = 0; channel < block.getNumChannels(); ++channel)
         juce::FloatVectorOperations::add (block[channel].data(), dryBlock[channel].data(), block.numSamples);
+
+    convolution.followOwnersOutput (channels, block.numSamples);
 }
 
 void ScriptFx1::processFrame (Frame frame) noexcept

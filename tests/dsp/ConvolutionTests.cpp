@@ -1,3 +1,4 @@
+#include "base/threads/RestRule.h"
 #include "dsp/convolution/ConvolutionEffectBase.h"
 #include "dsp/convolution/ImpulseShaping.h"
 #include "dsp/convolution/MultithreadedConvolver.h"
@@ -585,6 +586,88 @@ TEST (Convolution, AReloadWhereTheInputHasBeenSilentForLongerThanTheImpulseIsHea
         EXPECT_GT (expected.getMagnitude (0, 2000), 0.01f);
         EXPECT_FALSE (changed.isReloading());
     }
+}
+
+TEST (Convolution, AReloadOnceTheOutputHasDiedAwayLeavesTheSilenceSilentAndIsHeardFromTheNextSoundsFirstSample)
+{
+    // The old impulse reaches far, but its tail dies away below -90 dB long before its end. A reload asked for once the
+    // output has died away, or while the last of the tail is heard and handed over once it has, leaves the silence
+    // silent, and the new impulse plays from the next sound's first sample as if prepared with it. One asked for while
+    // the tail is heard, and handed over while it still is, crossfades in during the silence.
+    constexpr int stopsAt = 5000, reach = 40000, soundAt = 40050, length = soundAt + 10000;
+    auto oldImpulse = makeNoise (2, reach, 41, 0.1f);
+
+    for (int i = 0; i < reach; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            oldImpulse.setSample (channel, i, oldImpulse.getSample (channel, i) * std::exp (-(float) i / 1000.0f));
+
+    const auto newImpulse = makeNoise (2, 20000, 42, 0.05f);
+    auto input = makeNoise (2, length, 43, 0.5f), later = input;
+    input.clear (stopsAt, soundAt - stopsAt);
+    later.clear (0, soundAt);
+
+    const auto steadyOld = Engine (oldImpulse).run (input), steadyNew = Engine (newImpulse).run (later);
+    auto diesAt = soundAt;
+
+    while (diesAt > stopsAt && ! RestRule::isHeard (steadyOld.getSample (0, diesAt - 1)) && ! RestRule::isHeard (steadyOld.getSample (1, diesAt - 1)))
+        --diesAt;
+
+    ASSERT_LT (diesAt, stopsAt + reach / 2);
+    ASSERT_GT (diesAt, stopsAt + 8820);
+
+    struct Case
+    {
+        const char* name;
+        int requestAt;
+        bool isHeardInTheSilence;
+    };
+
+    for (const auto& test : { Case { "once the output has died away", diesAt + 3000, false },
+                              Case { "while the last of the tail is heard", diesAt - 1500, false },
+                              Case { "while the tail is heard", stopsAt + 2000, true } })
+    {
+        SCOPED_TRACE (test.name);
+        Engine changed (oldImpulse);
+        const auto play = [&] (int start, int end)
+        {
+            Buffer part (2, end - start);
+            part.copyFrom (0, 0, input, 0, start, end - start);
+            part.copyFrom (1, 0, input, 1, start, end - start);
+            return changed.run (part);
+        };
+
+        play (0, test.requestAt);
+        changed.setSamples (newImpulse);
+        changed.requestUpdateInBackground();
+        const auto silence = play (test.requestAt, soundAt - 50), heard = play (soundAt - 50, length);
+        const Buffer expected (const_cast<float* const*> (steadyNew.getArrayOfReadPointers()), 2, soundAt - 50, length - soundAt + 50);
+
+        if (test.isHeardInTheSilence)
+        {
+            EXPECT_GT (silence.getMagnitude (diesAt - test.requestAt, soundAt - 50 - diesAt), 1.0e-3f);
+            continue;
+        }
+
+        EXPECT_LE (silence.getMagnitude (std::max (0, diesAt - test.requestAt), soundAt - 50 - std::max (diesAt, test.requestAt)), RestRule::silenceLevel);
+        EXPECT_EQ (getLargestDifference (heard, expected), 0.0f);
+        EXPECT_FALSE (changed.isReloading());
+    }
+}
+
+TEST (Convolution, AShortSoundInASpaceWhoseFirstSoundComesLateIsNotTakenForOneThatHasDiedAway)
+{
+    // The impulse is silent for longer than the rule's silence and quiet together: the output of a click stays silent
+    // that long, and then sounds.
+    constexpr int gap = 12000, length = 30000;
+    auto impulse = makeNoise (2, gap + 4000, 51, 0.1f);
+    impulse.clear (0, gap);
+
+    Engine engine (impulse);
+    const auto output = engine.run (makeClick (length));
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = gap; i < gap + 4000; i += 97)
+            EXPECT_NEAR (output.getSample (channel, i), 0.5f * impulse.getSample (channel, i), 1.0e-6f) << i;
 }
 
 TEST (Convolution, TheFirstSoundAfterRestWaitsForNoChangeThatItsOwnerReleasedUnapplied)

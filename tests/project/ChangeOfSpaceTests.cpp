@@ -2,6 +2,7 @@
 // crossfades in.
 
 #include "base/files/Decoding.h"
+#include "base/threads/RestRule.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "core/services/presets/UserPresetFiles.h"
@@ -409,6 +410,42 @@ TEST (ChangeOfSpace, AChangeAskedWhereNothingOfTheSpaceIsHeardIsThereFromTheNext
                        0.0f);
             EXPECT_GT (next.getMagnitude (soundAt, 44100 / 10), 0.01f);
         }
+}
+
+TEST (ChangeOfSpace, AChangeAskedInAPauseOnceTheOutputHasDiedAwayLeavesThePauseSilentAndComesWithTheNextSound)
+{
+    // Noise, a pause of 3 s, and noise again. The plug-in's output dies away below -90 dB in the pause, long before the
+    // old space's reach runs out: a restore 60 ms after that leaves the rest of the pause silent, and the next sound
+    // comes in the new space from its first sample, as if nothing had played before.
+    const TemporaryHome home;
+    constexpr int stopsAt = 44100 / 2, soundAt = 603 * blockSize + 100, soundBlock = soundAt / blockSize * blockSize,
+                  length = soundBlock + 32 * blockSize;
+    constexpr int soothingStream = 10, astralNebula = 2, coveredInLight = 4;
+    auto input = makeNoise (2, length, 11, 0.3f), later = input;
+    input.clear (stopsAt, soundAt - stopsAt);
+    later.clear (0, soundAt);
+
+    for (const auto& [from, to] : { std::pair { forestFlow, ohmHaven }, std::pair { soothingStream, astralNebula },
+                                    std::pair { coveredInLight, stadiumVox } })
+    {
+        SCOPED_TRACE ("from " + juce::String (from) + " to " + juce::String (to));
+        const auto old = renderInOneSpace (from, input), next = renderInOneSpace (to, later);
+        auto diesAt = soundAt;
+
+        while (diesAt > stopsAt && ! vexa::RestRule::isHeard (old.getSample (0, diesAt - 1))
+               && ! vexa::RestRule::isHeard (old.getSample (1, diesAt - 1)))
+            --diesAt;
+
+        const auto restoreAt = (diesAt + 2646 + blockSize - 1) / blockSize * blockSize;
+        ASSERT_LT (restoreAt, soundBlock - 4 * blockSize);
+
+        const auto changed = renderWithRestore (from, to, input, restoreAt);
+        EXPECT_LE (changed.getMagnitude (restoreAt, soundAt - restoreAt), vexa::RestRule::silenceLevel);
+        EXPECT_EQ (getLargestDifference (Buffer (const_cast<float* const*> (changed.getArrayOfReadPointers()), 2, soundBlock, length - soundBlock),
+                                         Buffer (const_cast<float* const*> (next.getArrayOfReadPointers()), 2, soundBlock, length - soundBlock)),
+                   0.0f);
+        EXPECT_GT (next.getMagnitude (soundAt, length - soundAt), 1.0e-3f);
+    }
 }
 
 TEST (ChangeOfSpace, ARestoreWhileTheHostPlaysNothingIsInForceFromTheNextBlocksFirstSample)

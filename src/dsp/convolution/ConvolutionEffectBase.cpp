@@ -239,8 +239,9 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
     gatePosition = gateLength = (int) newSampleRate * 60 / 1000;
 
     stageLead = juce::roundToInt (stageLeadSeconds * newSampleRate);
-    isResting = blockIsSilent = wetWasSilent = true;
-    silentFor = 0;
+    blockIsSilent = restsAtBlockStart = true;
+    comesToRest = false;
+    rest.prepare (newSampleRate);
 
     for (auto* buffer : { &wet[0], &wet[1], &fadingWet[0], &fadingWet[1], &scratch })
         buffer->resize ((size_t) blockSize);

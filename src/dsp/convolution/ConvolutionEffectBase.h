@@ -3,6 +3,7 @@
 #include "base/tempo/TempoListener.h"
 #include "base/threads/ChangeStamp.h"
 #include "base/threads/HostActivity.h"
+#include "base/threads/RestRule.h"
 #include "dsp/DelayLine.h"
 #include "dsp/convolution/MultithreadedConvolver.h"
 
@@ -27,10 +28,12 @@ namespace vexa
     progress, waits until the new impulse's first sound has had that input (at most a quarter of a second).
 
     Where nothing has been played since the convolvers were made or reset, or nothing of them is heard (the gate is
-    closed, or restarts them from silence, or the input has been silent for longer than the impulse and the wet signal
-    has died away), there is nothing to fade from, and the new ones are in force from the first sample, or from the next
-    sound's first sample, as if prepared with their impulse. A change that comes while a crossfade runs waits for it to
-    end. So the wet signal never drops into the silence before a new impulse's first sound, nor steps.
+    closed, or restarts them from silence, or the engine rests, as RestRule decides: its input has been silent, and its
+    output below -90 dB, for long enough), there is nothing to fade from, and the new ones are in force from the first
+    sample, or from the next sound's first sample, as if prepared with their impulse. A change that waits for its
+    hand-over when the engine comes to rest is handed over there, so that the silence stays silent. A change that comes
+    while a crossfade runs waits for it to end. So the wet signal never drops into the silence before a new impulse's
+    first sound, nor steps.
 
     Where the host has played nothing for a while (HostActivity: it has called no block for longer than one that plays
     ever leaves between two) between the request and the first block after it, nothing has been heard since the request
@@ -173,6 +176,13 @@ public:
     float getPredelay() const noexcept { return predelayMs; }
     int getFFTType() const noexcept { return fftType; }
 
+    /** For an owner whose own input and output are what is heard, around gains and filters of its own: the engine then
+        rests by those (RestRule) rather than by its own. The owner gives them each block, its input before processBase()
+        and its output after, on the audio thread. Set before the engine plays. */
+    void setRestFollowsOwner (bool shouldFollow) noexcept { restFollowsOwner = shouldFollow; }
+    void followOwnersInput (std::span<const float* const> input, int numSamples) noexcept;
+    void followOwnersOutput (std::span<const float* const> output, int numSamples) noexcept;
+
     /** How long the output goes on after the input ends, with the impulse that was loaded last. */
     int getTailLengthSamples() const noexcept;
 
@@ -275,8 +285,11 @@ private:
     }
 
     void followGate() noexcept;
-    /** Whether the input has been silent for as long as the impulse in force reaches, and its output has died away. */
-    bool hasNothingLeftToHear() const noexcept;
+    /** Whether the engine may come to rest: no new impulse crossfades in, or waits to. */
+    bool mayRest() const noexcept;
+    std::int64_t getFirstSound() const noexcept;
+    void beginRest (std::span<const float* const> input, int numSamples) noexcept;
+    void endRest (std::span<const float* const> output, int numSamples) noexcept;
     /** Audio thread, at the start of a block, after the gate. */
     void forgetInputWhereNothingIsHeard() noexcept;
     void processChunk (Channels, int numSamples) noexcept;
@@ -313,13 +326,15 @@ private:
     // The audio thread's own. A queued pair waits for a crossfade to end.
     PairPtr current, fading, queued;
     std::uint64_t seenRequest = 0;
-    std::int64_t handOverAt = 0, silentFor = 0;
+    std::int64_t handOverAt = 0;
     bool isAwaitingHandOver = false, handOverAtOnce = false;
 
     // At rest nothing of the convolvers in force is left to be heard: they have been reset, and the history holds
     // nothing, and silent input passes them by until the input sounds again. So an impulse asked for then is in force
-    // from the next sound's first sample. The engine is at rest once prepared or reset, too.
-    bool isResting = true, blockIsSilent = true, wetWasSilent = true;
+    // from the next sound's first sample. The engine is at rest once prepared or reset, too. The rule follows the input
+    // as the convolvers take it and the output after the mix, or the owner's.
+    RestRule rest;
+    bool restFollowsOwner = false, restsAtBlockStart = true, comesToRest = false, blockIsSilent = true;
     std::array<std::vector<float>, 2> wet, fadingWet;
     std::vector<float> scratch;
     std::array<DelayLine, 2> predelays { DelayLine (4096), DelayLine (4096) };

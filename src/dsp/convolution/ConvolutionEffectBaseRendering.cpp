@@ -31,8 +31,9 @@ void ConvolutionEffectBase::resetBase() noexcept
     for (auto* ramp : { &dryRamp, &wetRamp })
         ramp->current = ramp->target;
 
-    isResting = blockIsSilent = wetWasSilent = true;
-    silentFor = 0;
+    blockIsSilent = restsAtBlockStart = true;
+    comesToRest = false;
+    rest.reset();
     gateIsOpen = processInput;
     reopened = false;
     gatePosition = gateLength;
@@ -53,7 +54,9 @@ void ConvolutionEffectBase::processBase (Channels channels, int numSamples) noex
     if (const auto* host = HostActivity::getPlaying())
         activity.follow (*host);
 
-    blockIsSilent = isMultiChannelBlockSilent ({ channels.data(), numChannels }, numSamples);
+    if (! restFollowsOwner)
+        beginRest ({ channels.data(), numChannels }, numSamples);
+
     followGate();
     forgetInputWhereNothingIsHeard();
     followRequests();
@@ -71,33 +74,64 @@ void ConvolutionEffectBase::processBase (Channels channels, int numSamples) noex
     if (fading != nullptr && ! isHandingOver())
         backgroundThread.addToReleasePool (fading);
 
-    // For a change that waits to be heard: whether the next block, if its input is silent, gives silence.
-    if (const auto* playing = ChangeStamp::getPlaying())
-        playing->setResting (isResting || hasNothingLeftToHear());
+    if (! restFollowsOwner)
+        endRest ({ channels.data(), numChannels }, numSamples);
 
     activity.endBlock();
 }
 
-bool ConvolutionEffectBase::hasNothingLeftToHear() const noexcept
+void ConvolutionEffectBase::followOwnersInput (std::span<const float* const> input, int numSamples) noexcept
 {
-    const auto reach = ConvolverPair::getLength (current) + (predelayMs != 0.0f ? 4096 : 0);
-    return wetWasSilent && silentFor >= reach && ! isHandingOver() && queued == nullptr;
+    if (restFollowsOwner)
+        beginRest (input, numSamples);
+}
+
+void ConvolutionEffectBase::followOwnersOutput (std::span<const float* const> output, int numSamples) noexcept
+{
+    if (restFollowsOwner)
+        endRest (output, numSamples);
+}
+
+bool ConvolutionEffectBase::mayRest() const noexcept { return ! isHandingOver() && queued == nullptr; }
+
+std::int64_t ConvolutionEffectBase::getFirstSound() const noexcept
+{
+    // A space whose first sound comes late, or the predelay, leaves the output silent for a while after a short sound.
+    return ConvolverPair::getOnset (current) + (predelayMs != 0.0f ? 4096 : 0);
+}
+
+void ConvolutionEffectBase::beginRest (std::span<const float* const> input, int numSamples) noexcept
+{
+    const auto wasResting = rest.isResting();
+    restsAtBlockStart = rest.beginBlock (input, numSamples, mayRest(), getFirstSound());
+    comesToRest = restsAtBlockStart && ! wasResting;
+    blockIsSilent = rest.isBlockSilent();
+}
+
+void ConvolutionEffectBase::endRest (std::span<const float* const> output, int numSamples) noexcept
+{
+    rest.endBlock (output, numSamples);
+
+    // For a change that waits to be heard: whether the next block, if its input is silent, gives silence.
+    if (const auto* playing = ChangeStamp::getPlaying())
+        playing->setResting (rest.isResting() || (mayRest() && rest.hasDiedAway (getFirstSound())));
 }
 
 void ConvolutionEffectBase::forgetInputWhereNothingIsHeard() noexcept
 {
-    // Once the input has been silent for as long as the impulse in force reaches, and its predelay, and what the
-    // convolvers gave has died away, nothing of them is left to hear. They start again from silence at the next sound, so
-    // that an impulse asked for meanwhile is heard from its first sample. The input decides it, not the threads' pace.
-    if (! isResting && hasNothingLeftToHear())
+    // Once the input has been silent and the output has died away, nothing of the convolvers is left to hear: what is
+    // left of their tail is below -90 dB. They start again from silence at the next sound, so that an impulse asked for
+    // meanwhile is heard from its first sample, and one that waits for its hand-over is handed over now, as nothing of
+    // the old one would be heard: the silence stays silent. The signals decide it, not the threads' pace.
+    if (std::exchange (comesToRest, false))
     {
-        isResting = true;
         ConvolverPair::reset (current);
 
         for (auto& line : predelays)
             line.clear();
 
         history.forget();
+        handOverAt = std::min (handOverAt, history.written.load (std::memory_order_relaxed));
     }
 
     // A restart, or a closed gate, leaves nothing of the convolvers in force to be heard: as after a reset, a hand-over
@@ -122,7 +156,7 @@ void ConvolutionEffectBase::followRequests() noexcept
     // Where nothing of the convolvers in force was heard, a change that a thread of the owner's still carries out may
     // bring a new impulse, which the first block that is heard again should play from its first sample: that block waits
     // for it, unless the owner has let the change be heard without it.
-    if (const auto* playing = ChangeStamp::getPlaying(); playing != nullptr && isResting && ! blockIsSilent && ! playing->isSettled())
+    if (const auto* playing = ChangeStamp::getPlaying(); playing != nullptr && restsAtBlockStart && ! blockIsSilent && ! playing->isSettled())
     {
         numWaitsForLoader.fetch_add (1, std::memory_order_relaxed);
 
@@ -201,7 +235,7 @@ void ConvolutionEffectBase::takeDueConvolvers() noexcept
     // Out of the ordinary: the loader has yet to finish what is due now. What another thread makes itself is taken
     // when it is there, and while the gate is closed, or silence passes the convolvers at rest by, nothing is heard that
     // would tell when it was.
-    const auto isHeard = (gateIsOpen || gatePosition < gateLength) && ! (isResting && blockIsSilent);
+    const auto isHeard = (gateIsOpen || gatePosition < gateLength) && ! rest.isResting();
 
     if (isDue && isHeard && loaderRequest.load() == seenRequest && ! isReady() && ! isSettled())
     {
@@ -356,11 +390,8 @@ void ConvolutionEffectBase::processChunk (Channels channels, int numSamples) noe
     for (size_t channel = 0; channel < channels.size(); ++channel)
         FloatSanitizers::sanitizeFloatArray (channels[channel], numSamples);
 
-    const auto isSilent = isMultiChannelBlockSilent (channels, numSamples);
-    silentFor = isSilent ? silentFor + numSamples : 0;
-    isResting = isResting && isSilent;
-
     // Silence passes convolvers at rest by, and they give silence.
+    const auto isResting = rest.isResting();
     const auto plays = isHeard && ! isResting;
 
     if (isHeard && isResting)
@@ -373,9 +404,6 @@ void ConvolutionEffectBase::processChunk (Channels channels, int numSamples) noe
             history.write (channel, { channels[channel], (size_t) numSamples }, at);
 
         renderWet (channels, numSamples);
-
-        const std::array wetChannels { wet[0].data(), wet[1].data() };
-        wetWasSilent = isMultiChannelBlockSilent ({ wetChannels.data(), channels.size() }, numSamples);
 
         // The right convolver hears silence while there is one channel.
         if (channels.size() < 2)

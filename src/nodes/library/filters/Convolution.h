@@ -35,6 +35,11 @@ public:
     /** For an owner whose wet path goes on through a filter: see ConvolutionEffectBase::WetStage. */
     using ConvolutionEffectBase::setWetStages;
 
+    /** For an owner whose own input and output are what is heard: see ConvolutionEffectBase::setRestFollowsOwner. */
+    using ConvolutionEffectBase::followOwnersInput;
+    using ConvolutionEffectBase::followOwnersOutput;
+    using ConvolutionEffectBase::setRestFollowsOwner;
+
     void prepare (const PrepareSpecs&);
     void reset() noexcept { resetBase(); }
     void process (const ProcessDataDyn& block) noexcept { processBase (block.channels, block.numSamples); }
