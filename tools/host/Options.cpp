@@ -22,13 +22,13 @@ OUT may be a link, which stays one, or a device or a pipe, such as /dev/stdout, 
   --impulse NAME       Selects an impulse response, such as "Forest Flow".
   --impulse-at SECONDS=NAME
                        Brings another impulse response in at that time of a render, whatever the block size: the state is
-                       restored with it 0.1 s before, as a workstation's preset change does, which is what the plug-in
-                       takes to make the new space, and the new space crossfades in at the time. 0 restores it before the
-                       first block. Where the input has been silent for longer than the space reaches, or from the
-                       start, when the state is restored, the plug-in rests and takes the new space with the next sound:
-                       the time is kept if the input stays silent until it, and refused if it sounds again sooner.
-                       A time sooner than 0.1 s but not 0, at or after the end of the render, or no more than 0.1 s
-                       after the change before is refused too. May be repeated.
+                       restored with it 0.1 s before (or before the first block, for a time sooner than that), as a
+                       workstation's preset change does, and the new space crossfades in at the time. Where the plug-in
+                       rests when the state is restored, or comes to rest before the time (from the start, or once its
+                       input has been silent for 0.2 s and its output below -90 dB for 0.05 s), it takes the new space
+                       with the next sound instead: the time is kept if the input stays silent until it, and refused if
+                       it sounds sooner. A time at or after the end of the render, or no more than 0.1 s after the change
+                       before, is refused too. May be repeated.
   --load-state FILE    Restores a saved state, before any other setting.
   --save-state FILE    Saves the state after rendering, or when the window is closed or its display is lost.
   --block N            Samples in each block that is rendered (512).

@@ -1,6 +1,7 @@
 #include "host/Render.h"
 
 #include "base/files/SafeFiles.h"
+#include "base/threads/RestRule.h"
 #include "host/Failure.h"
 #include "host/StopRequests.h"
 
@@ -206,11 +207,11 @@ struct PlannedChange
     juce::String name;
 };
 
-/** Whether a frame is heard: over -90 dB, where the plug-in takes its input or its wet signal for silence. */
+/** Whether a frame is heard, as the plug-in's rule for rest weighs it. */
 bool sounds (const juce::AudioBuffer<float>& audio, juce::int64 frame)
 {
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-        if (! (std::abs (audio.getSample (channel, (int) frame)) <= 3.1622777e-5f))
+        if (vexa::RestRule::isHeard (audio.getSample (channel, (int) frame)))
             return true;
 
     return false;
@@ -226,30 +227,28 @@ juce::int64 findSound (const juce::AudioBuffer<float>& input, juce::int64 start,
     return end;
 }
 
-/** Refuses a change whose restore finds the plug-in at rest where the input sounds again before its time. */
-void refuseSoundBefore (const PlannedChange& change, const juce::AudioBuffer<float>& input, double rate)
+/** A time rounded down to the millisecond, as a time in the silence that ends there is kept. */
+juce::String describeTime (juce::int64 frame, double rate) { return juce::String (std::floor ((double) frame * 1000.0 / rate) / 1000.0, 3); }
+
+/** Refuses a change that the plug-in, at rest where the input sounds before the change's time, would take with that
+    sound. */
+void refuseSoundBefore (const PlannedChange& change, juce::int64 sound, bool hasSounded, double rate)
 {
-    if (const auto sound = findSound (input, change.askAt, change.at); sound < change.at)
-    {
-        // Rounded down, as a time in the silence that ends there is kept.
-        const auto soundAt = juce::String (std::floor ((double) sound * 1000.0 / rate) / 1000.0, 3);
-        throw Failure (change.name + " comes " + juce::String ((double) (change.at - sound) / rate, 3)
-                       + " s after the input sounds again, at " + soundAt
-                       + " s, from a silence in which the plug-in rests and takes a new space with the first sound; give " + soundAt
-                       + ", or a time more than 0.1 s after it");
-    }
+    const auto soundAt = describeTime (sound, rate);
+    const auto why = hasSounded ? " s, after a silence in which the plug-in's output has died away, so that it rests and takes a new space with the next sound; give "
+                                : " s, and the plug-in, which has played no sound before it, rests and takes a new space with the first sound; give ";
+    throw Failure (change.name + " comes " + juce::String ((double) (change.at - sound) / rate, 3) + " s after the input "
+                   + (hasSounded ? "sounds again" : "first sounds") + ", at " + soundAt + why + soundAt + ", or a time more than 0.1 s after it");
 }
 
 /** The plug-in hears a change of space from the first block that starts 100 ms after the first block that starts after
-    the restore, or, where the restore finds it at rest (its input silent from the start, or for longer than its space
-    reaches, which is at most its tail, and its wet signal died away), from the first sample that sounds. So the restore is made that much ahead of its
-    time, and a block starts at each, whatever the block size. A time that can't be kept is refused: one that the input
-    would bring sooner, as it sounds again after a rest before the time comes. */
-std::vector<PlannedChange> planChanges (const std::vector<Options::ImpulseChange>& changes, double rate, juce::int64 length,
-                                        const juce::AudioBuffer<float>& input, double tailSeconds)
+    the restore. So the restore is made that much ahead of its time, or at the start for a sooner one, and a block starts
+    at each, whatever the block size. Where the plug-in rests (vexa::RestRule), it takes the new space with the next
+    sound instead, which the render finds out as it comes to it. A time that the plug-in can't keep in any case is
+    refused here. */
+std::vector<PlannedChange> planChanges (const std::vector<Options::ImpulseChange>& changes, double rate, juce::int64 length)
 {
     const juce::int64 lead = juce::roundToInt (0.1 * rate);
-    const auto reach = std::llround (tailSeconds * rate);
     std::vector<PlannedChange> planned;
 
     for (const auto& change : changes)
@@ -262,21 +261,12 @@ std::vector<PlannedChange> planChanges (const std::vector<Options::ImpulseChange
             throw Failure (name + (at == length ? " comes at the end of the render, " : " comes after the render ends, at ")
                            + describeLength (length, rate) + ", with no sample left to change");
 
-        // At 0 the restore comes before the first block, and so the new space is heard from the first sample.
-        if (at > 0 && at < lead)
-            throw Failure (name + " comes sooner than a new space can come in, 0.1 s into the render; give 0, or a time from 0.1 on");
-
         // Of two restores before the first is heard, the plug-in keeps the last.
         if (! planned.empty() && at - lead <= planned.back().at)
             throw Failure (name + " comes " + juce::String ((double) (at - planned.back().at) / rate, 3) + " s after the change before it; "
                            + "a new space takes 0.1 s to come in, so each change must come more than that after the one before");
 
-        planned.push_back ({ at > 0 ? at - lead : 0, at, change.impulseIndex, name });
-
-        // Silence through the restore, then sound before its time: the new space would come in with that sound. A
-        // shorter silence than the tail may do the same, which the render finds out as it comes to the restore.
-        if (const auto askAt = planned.back().askAt; at > 0 && findSound (input, askAt - reach, askAt) == askAt)
-            refuseSoundBefore (planned.back(), input, rate);
+        planned.push_back ({ std::max<juce::int64> (0, at - lead), at, change.impulseIndex, name });
     }
 
     return planned;
@@ -473,8 +463,7 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     const juce::int64 inputLength = input.samples.getNumSamples();
     const auto length = inputLength + std::llround (options.tailSeconds.value_or (plugin.getTailSeconds()) * rate);
 
-    const auto changes = planChanges (options.impulseChanges, rate, length, input.samples, plugin.getTailSeconds());
-    const juce::int64 lead = juce::roundToInt (0.1 * rate);
+    const auto changes = planChanges (options.impulseChanges, rate, length);
     std::vector<juce::int64> cuts;
 
     for (const auto& change : changes)
@@ -498,9 +487,49 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     const auto renderBlocks = [&] (const std::function<void (int impulseIndex)>& selectImpulse)
     {
         juce::AudioBuffer<float> block (2, options.blockSize);
+        juce::int64 blockStart = 0;
         auto change = changes.begin();
-        auto outputSounds = false;
         Progress progress;
+
+        // The plug-in's rule for rest, on the same signals in the same parts: the plug-in plays a block in parts of
+        // 512 samples at most, from its start, and the reverb may come to rest at the start of each. Of a change whose
+        // restore is made while it rests, or before and not heard yet, the new space comes with the next sound. Nor does
+        // it come to rest while a new space crossfades in.
+        vexa::RestRule rest;
+        rest.prepare (rate);
+        const auto partLength = std::min<juce::int64> (options.blockSize, 512);
+        const juce::int64 crossfade = juce::roundToInt (0.02 * rate);
+        juce::int64 fadesUntil = 0;
+        auto hasSounded = false;
+        std::vector<PlannedChange> waiting;
+        juce::AudioBuffer<float> dry (2, options.blockSize);
+
+        // At the start of each part: refuses a change whose new space the input would bring sooner than its time.
+        const auto followRest = [&] (juce::int64 partStart, int numSamples)
+        {
+            const auto offset = (int) (partStart - blockStart);
+            const std::array<const float*, 2> in { dry.getReadPointer (0, offset), dry.getReadPointer (1, offset) };
+            const std::array<const float*, 2> out { block.getReadPointer (0, offset), block.getReadPointer (1, offset) };
+            const auto resting = rest.beginBlock (in, numSamples, partStart >= fadesUntil);
+
+            std::erase_if (waiting,
+                           [&] (const PlannedChange& c)
+                           {
+                               if (c.at > partStart)
+                                   return false;
+
+                               fadesUntil = resting ? fadesUntil : c.at + crossfade;
+                               return true;
+                           });
+
+            if (resting)
+                for (const auto& c : waiting)
+                    if (const auto sound = findSound (input.samples, partStart, c.at); sound < c.at)
+                        refuseSoundBefore (c, sound, hasSounded, rate);
+
+            rest.endBlock (out, numSamples);
+            hasSounded = hasSounded || ! rest.isBlockSilent();
+        };
 
         for (juce::int64 start = 0, count = 0; start < length; start += count)
         {
@@ -513,16 +542,6 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
             if (const auto cut = std::ranges::upper_bound (cuts, start); cut != cuts.end())
                 end = std::min (end, *cut);
 
-            for (; change != changes.end() && change->askAt <= start; ++change)
-            {
-                // The plug-in rests once its input has been silent for as long as its space reaches, more than 0.1 s, and
-                // its wet signal has died away: then what it gave last is silent.
-                if (change->at > 0 && ! outputSounds && findSound (input.samples, start - lead, start) == start)
-                    refuseSoundBefore (*change, input.samples, rate);
-
-                selectImpulse (change->impulseIndex);
-            }
-
             count = end - start;
             block.setSize (2, (int) count, false, false, true);
             block.clear();
@@ -531,8 +550,18 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
                 for (int channel = 0; channel < 2; ++channel)
                     block.copyFrom (channel, 0, input.samples, channel, (int) start, (int) std::min (count, inputLength - start));
 
+            for (; change != changes.end() && change->askAt <= start; ++change)
+            {
+                selectImpulse (change->impulseIndex);
+                waiting.push_back (*change);
+            }
+
+            dry.makeCopyOf (block, true);
             plugin.process (block);
-            outputSounds = sounds (block, count - 1);
+            blockStart = start;
+
+            for (auto part = start; part < end; part += partLength)
+                followRest (part, (int) std::min (partLength, end - part));
 
             if (! writer->writeFromAudioSampleBuffer (block, 0, (int) count))
                 throw cannotWrite (output);

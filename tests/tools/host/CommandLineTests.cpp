@@ -150,9 +150,10 @@ TEST_F (CommandLine, AChangeOfSpaceAfterASilenceIsKeptWhereNothingSoundsBeforeIt
 {
     using namespace vexa::test;
 
-    // Noise, a silence, and noise again. At rest, after a silence from the start or one longer than Forest Flow reaches
-    // (1.7 s), the plug-in takes a change of space with the first sound after it is asked for, 0.1 s ahead; one as long
-    // as the plug-in's tail of 10 s is refused before rendering, and a shorter one as the render comes to it.
+    // Noise, a silence, and noise again. At rest, from the start or once its output has died away in a silence, the
+    // plug-in takes a change of space with the next sound after its restore, 0.1 s ahead, or after it came to rest: a time
+    // in the silence is kept, and one after the sound refused. A time that comes sooner than 0.1 s is kept if the input
+    // is silent until it, and refused, like any other, if it sounds before.
     struct Case
     {
         const char* format;
@@ -162,7 +163,7 @@ TEST_F (CommandLine, AChangeOfSpaceAfterASilenceIsKeptWhereNothingSoundsBeforeIt
     };
 
     const Case cases[] {
-        { "vst3", 32, 0.0, 1.45, 1.5, "--impulse-at 1.5 comes 0.050 s after the input sounds again, at 1.450 s, from a silence" },
+        { "vst3", 32, 0.0, 1.45, 1.5, "--impulse-at 1.5 comes 0.050 s after the input first sounds, at 1.450 s, and the plug-in" },
         { "vst2", 8192, 0.0, 1.45, 1.5, "give 1.450, or a time more than 0.1 s after it" },
         { "vst2", 512, 0.3, 10.35, 10.7, "--impulse-at 10.7 comes 0.050 s after the input sounds again, at 10.650 s" },
         { "vst3", 100, 0.3, 3.0, 3.35, "--impulse-at 3.35 comes 0.050 s after the input sounds again, at 3.300 s" },
@@ -171,6 +172,16 @@ TEST_F (CommandLine, AChangeOfSpaceAfterASilenceIsKeptWhereNothingSoundsBeforeIt
         { "vst3", 8192, 0.0, 1.6, 1.5, nullptr },
         { "vst2", 441, 0.0, 1.5, 1.5, nullptr },
         { "vst3", 512, 0.3, 3.2, 3.35, nullptr },
+        { "vst3", 512, 1.0, 0.0, 0.1, "--impulse-at 0.1 comes 0.100 s after the input first sounds, at 0.000 s" },
+        { "vst2", 100, 0.0, 0.3, 0.05, nullptr },
+        { "vst3", 512, 0.0, 0.1, 0.1, nullptr },
+        // The output dies away 1.56 s into the silence. A restore 0.05 s after that finds the plug-in at rest; one
+        // sooner, while the output is quiet, has it come to rest before the time, or before the sound that ends the
+        // silence, which then brings the new space.
+        { "vst3", 512, 2.0, 1.65, 3.7, "--impulse-at 3.7 comes 0.050 s after the input sounds again, at 3.650 s, after a silence" },
+        { "vst2", 8192, 2.0, 2.0, 4.05, "--impulse-at 4.05 comes 0.050 s after the input sounds again, at 4.000 s" },
+        { "vst2", 32, 2.0, 2.0, 3.7, nullptr },
+        { "vst3", 8192, 2.0, 2.0, 3.75, nullptr },
         // A gap in which the space still sounds: it crossfades in at the time.
         { "vst3", 64, 1.3, 0.15, 1.5, nullptr },
         { "vst2", 8192, 1.3, 0.15, 1.5, nullptr },
@@ -722,7 +733,7 @@ TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
         { "render @out.wav \"\"", "the output's name is empty" },
         { "demo @out.wav --tail 0 --save-state \"\"", "--save-state takes the name of a file" },
         { "demo @out.wav --tail 1 --impulse-at 9=Angelic", "--impulse-at 9 comes at the end of the render, 9.000 s" },
-        { "demo @out.wav --tail 0 --impulse-at 0.05=Angelic", "--impulse-at 0.05 comes sooner than a new space can come in, 0.1 s" },
+        { "demo @out.wav --tail 0 --impulse-at 0.15=Angelic", "--impulse-at 0.15 comes 0.050 s after the input first sounds, at 0.100 s" },
         { "demo @out.wav --tail 0 --impulse-at 1=Angelic --impulse-at \"1.1=Ohm Haven\"",
           "--impulse-at 1.1 comes 0.100 s after the change before it; a new space takes 0.1 s" },
         { "-V", "unknown option -V; see --help" },
