@@ -9,9 +9,13 @@
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <set>
+#include <thread>
 
 namespace host
 {
@@ -25,13 +29,13 @@ static_assert (effSetBypass == 44 && effGetTailSize == 52 && effKeysRequired == 
 class Vst2Binary
 {
 public:
-    Vst2Binary()
+    explicit Vst2Binary (audioMasterCallback host = &answer)
     {
         using EntryPoint = AEffect* (*) (audioMasterCallback);
 
         if (library.open (HostedPlugin::getBinary (Format::vst2).getFullPathName()))
             if (const auto entry = reinterpret_cast<EntryPoint> (library.getFunction ("VSTPluginMain")))
-                effect = entry (&answer);
+                effect = entry (host);
 
         if (effect != nullptr)
             dispatch (0); // open
@@ -67,6 +71,40 @@ private:
     static VstIntPtr answer (AEffect*, int opcode, int, VstIntPtr, void*, float) { return opcode == 1 ? 2400 : 0; }
 
     juce::DynamicLibrary library;
+};
+
+/** A host's blocks of 1024 samples, inputs and outputs, as a workstation lends them, each alone on a page between two that
+    may not be touched: a write past either end of one stops the program. */
+class GuardedBlocks
+{
+public:
+    static constexpr int size = 1024, count = 4;
+
+    GuardedBlocks()
+    {
+        region = static_cast<char*> (mmap (nullptr, (2 * count + 1) * slot, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+
+        for (int page = 0; region != MAP_FAILED && page <= 2 * count; page += 2)
+            mprotect (region + page * slot, slot, PROT_NONE);
+    }
+
+    ~GuardedBlocks()
+    {
+        if (region != MAP_FAILED)
+            munmap (region, (2 * count + 1) * slot);
+    }
+
+    bool isValid() const noexcept { return region != MAP_FAILED; }
+
+    /** Inputs first, then outputs. The block ends where its page does. */
+    float* operator[] (int index) const noexcept
+    {
+        return reinterpret_cast<float*> (region + (2 * index + 2) * slot) - size;
+    }
+
+private:
+    const size_t slot = std::max<size_t> ((size_t) sysconf (_SC_PAGESIZE), size * sizeof (float));
+    char* region = static_cast<char*> (MAP_FAILED);
 };
 
 /** The free header's placeholder numbers: 100000 plus the line of each name that it does not know. */
@@ -187,6 +225,116 @@ TEST_F (Vst2Interface, ABypassPassesTheInputThroughAndEndsWhereItIsTurnedOff)
     EXPECT_TRUE (playsThrough());
     EXPECT_EQ (binary.dispatch (44, 0, 0), 1);
     EXPECT_FALSE (playsThrough());
+}
+
+/** A workstation's export, as Ardour 7.3's calls show: on its main thread the plug-in is turned on twice with the state restored between,
+    with no turning off; then its process thread renders as fast as it can, at the offline level, with the host's own blocks,
+    inputs apart from outputs, one cycle in two parts; and turns it off and on again itself, as it does at an export's end,
+    and renders on in real time. Nothing is written outside the output blocks, or into the inputs, and until the host
+    turns it off it renders what it renders in a plain order. */
+TEST_F (Vst2Interface, AWorkstationsExportWritesOnlyIntoTheOutputBlocksAndRendersAsAPlainOrderDoes)
+{
+    static std::atomic<bool> exporting;
+    exporting = true;
+    const auto host = [] (AEffect*, int opcode, int, VstIntPtr, void*, float) -> VstIntPtr
+    { return opcode == 1 ? 2400 : opcode == 23 ? (exporting ? 4 : 2) : 0; }; // the version; the process level, offline or real time
+
+    constexpr int size = GuardedBlocks::size, numExported = 60, numAfter = 12, splitCycle = 17;
+    constexpr float unwritten = 1234.5f;
+    auto input = vexa::test::makeSine (2, size * (numExported + numAfter), 1000.0, 48000.0);
+    input.applyGain (0.125f);
+    input.clear (0, 10 * size);
+
+    // What a plain order renders, in place, in the same blocks.
+    auto plain = input;
+    {
+        Vst2Binary binary;
+        ASSERT_NE (binary.effect, nullptr);
+        binary.dispatch (10, 0, 0, nullptr, 48000.0f);
+        binary.dispatch (11, 0, size);
+        binary.dispatch (12, 0, 1);
+
+        for (int start = 0; start < size * numExported; start += size)
+        {
+            juce::AudioBuffer<float> block (plain.getArrayOfWritePointers(), 2, start, size);
+            binary.process (block);
+        }
+    }
+
+    const GuardedBlocks blocks;
+    ASSERT_TRUE (blocks.isValid());
+    Vst2Binary binary (host);
+    ASSERT_NE (binary.effect, nullptr);
+
+    void* ownState = nullptr;
+    const auto stateSize = binary.dispatch (23, 0, 0, &ownState);
+    ASSERT_GT (stateSize, 0);
+    juce::MemoryBlock state (ownState, (size_t) stateSize);
+
+    binary.dispatch (10, 0, 0, nullptr, 48000.0f);
+    binary.dispatch (11, 0, size);
+    binary.dispatch (12, 0, 1);
+    binary.dispatch (2, 0, 0);
+    binary.dispatch (24, 0, (VstIntPtr) state.getSize(), state.getData());
+    binary.dispatch (12, 0, 1);
+
+    juce::AudioBuffer<float> output (2, input.getNumSamples());
+    auto strayWrites = 0;
+
+    // One call, for the samples from `start` on, with the host's blocks from `offset` on, as a cycle in parts gives them.
+    const auto render = [&] (int start, int offset, int length)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            std::copy_n (input.getReadPointer (channel, start), length, blocks[channel] + offset);
+            std::fill_n (blocks[2 + channel], size, unwritten);
+        }
+
+        float* inputs[] { blocks[0] + offset, blocks[1] + offset };
+        float* outputs[] { blocks[2] + offset, blocks[3] + offset };
+        binary.effect->processReplacing (binary.effect, inputs, outputs, length);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto* block = blocks[2 + channel];
+            strayWrites += (int) std::count_if (block, block + offset, [=] (float x) { return x != unwritten; });
+            strayWrites += (int) std::count_if (block + offset + length, block + size, [=] (float x) { return x != unwritten; });
+            strayWrites += std::equal (blocks[channel] + offset, blocks[channel] + offset + length, input.getReadPointer (channel, start)) ? 0 : 1;
+            std::copy_n (block + offset, length, output.getWritePointer (channel, start));
+        }
+    };
+
+    std::thread processThread (
+        [&]
+        {
+            for (int cycle = 0; cycle < numExported; ++cycle)
+            {
+                if (cycle == splitCycle)
+                {
+                    render (cycle * size, 0, 3 * size / 4);
+                    render (cycle * size + 3 * size / 4, 3 * size / 4, size / 4);
+                }
+                else
+                    render (cycle * size, 0, size);
+            }
+
+            exporting = false;
+            binary.dispatch (12, 0, 0);
+            binary.dispatch (12, 0, 1);
+
+            for (int cycle = numExported; cycle < numExported + numAfter; ++cycle)
+                render (cycle * size, 0, size);
+        });
+
+    processThread.join();
+    binary.dispatch (12, 0, 0);
+
+    EXPECT_EQ (strayWrites, 0);
+
+    juce::AudioBuffer<float> exported (output.getArrayOfWritePointers(), 2, 0, size * numExported);
+    juce::AudioBuffer<float> rendered (plain.getArrayOfWritePointers(), 2, 0, size * numExported);
+    EXPECT_LE (vexa::test::getLargestDifference (exported, rendered), 1.0e-7f);
+    EXPECT_GT (output.getMagnitude (size * numExported, size * numAfter), 0.01f);
 }
 
 /** The free header makes the flags of a pin 0, where no search of the code could see them. */
