@@ -412,19 +412,30 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 
     // The order is the synth's: the gain envelope of the sample, the voice effects, the gain modulation, the group
     // crossfade, the constant gains and balance, then the low-pass envelope.
+    // An envelope that hardly moves within the block joins the constant gains instead of ramping.
+    auto envelopeGain = 1.0f;
+
     if (auto* gainTable = sound->getEnvelopeTable (0))
     {
         const auto from = gainTable->getValueAt (positionBefore), to = gainTable->getValueAt (voiceUptime);
 
-        for (int channel = 0; channel < voiceBuffer.getNumChannels(); ++channel)
-            voiceBuffer.applyGainRamp (channel, startSample, numSamples, from, to);
+        if (std::abs (to - from) >= 0.001f)
+        {
+            for (int channel = 0; channel < voiceBuffer.getNumChannels(); ++channel)
+                voiceBuffer.applyGainRamp (channel, startSample, numSamples, from, to);
+        }
+        else
+        {
+            envelopeGain = from;
+        }
     }
 
     getOwnerSynth()->getEffectChain().renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
     applyGainModulation (startSample, numSamples);
     sampler.applyGroupCrossfade (getVoiceIndex(), sound->getRRGroup(), voiceBuffer, startSample, numSamples);
 
-    const auto gain = sound->getGainFactor() * sound->getNormalizationGain() * velocityGain * sampler.getGroupGain (sound->getRRGroup());
+    const auto gain =
+        envelopeGain * sound->getGainFactor() * sound->getNormalizationGain() * velocityGain * sampler.getGroupGain (sound->getRRGroup());
 
     for (int channel = 0; channel < voiceBuffer.getNumChannels(); ++channel)
     {

@@ -7,12 +7,14 @@ struct SampleEnvelopeTableTest : SamplerFixture
 {
     using Kind = ModulatorSamplerSound::EnvelopeTable::Kind;
 
-    static juce::String flatCurve (float value)
+    static juce::String flatCurve (float value) { return rampCurve (value, value); }
+
+    static juce::String rampCurve (float start, float end)
     {
         SampleLookupTable table;
         juce::Array<Table::GraphPoint> points;
-        points.add ({ 0.0f, value, 0.5f });
-        points.add ({ 1.0f, value, 0.5f });
+        points.add ({ 0.0f, start, 0.5f });
+        points.add ({ 1.0f, end, 0.5f });
         table.setGraphPoints (points);
         return table.exportPoints();
     }
@@ -115,6 +117,35 @@ TEST_F (SampleEnvelopeTableTest, TheGainEnvelopeScalesWhatTheVoicePlays)
     juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 1.0f, 256);
     soundAt (0).getEnvelopeTable (0)->applyToBuffer (buffer, 0);
     EXPECT_NEAR (buffer.getSample (0, 100), 0.5f, 1.0e-3f);
+}
+
+TEST_F (SampleEnvelopeTableTest, TheGainEnvelopeRampsOnlyWhereItMovesByAThousandthWithinTheBlock)
+{
+    load (mapOf ({ sample (writeFile ("a.wav"), 0, 63, 60), sample (writeFile ("b.wav"), 64, 127, 96) }));
+
+    // Over the whole file the first curve moves by 0.04 in gain, less than a thousandth in one block; the second by 1.0.
+    soundAt (0).setSampleProperty (SampleIds::GainTable, rampCurve (0.25f, 0.27f));
+    soundAt (1).setSampleProperty (SampleIds::GainTable, rampCurve (0.25f, 0.75f));
+
+    for (const auto& [index, note, ramps] : { std::tuple (0, 60, false), std::tuple (1, 96, true) })
+    {
+        const auto* table = soundAt (index).getEnvelopeTable (0);
+        ASSERT_NE (table, nullptr);
+
+        const auto from = table->getValueAt (0.0), to = table->getValueAt ((double) blockSize);
+        ASSERT_GT (to, from);
+        ASSERT_EQ (to - from >= 0.001f, ramps) << note;
+
+        const auto left = render (sampler, 1, { noteOn (note) });
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto gain = ramps ? from + (to - from) * (float) i / (float) blockSize : from;
+            ASSERT_NEAR (left[(size_t) i], gain * signalAt (0, i), 1.0e-5f) << note << " at " << i;
+        }
+
+        sampler.resetAllVoices();
+    }
 }
 
 TEST_F (SampleEnvelopeTableTest, APreviewCarriesTheSoundsPropertiesAndRepeatsItsLoop)
