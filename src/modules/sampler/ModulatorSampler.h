@@ -249,14 +249,10 @@ public:
     void refreshVoiceLoaders();
     size_t getMemoryUsage() const noexcept { return memoryUsage; }
 
-    /** Counts what a lazily loaded sound took in, without the sound lock: the loading thread holds its pool's lock then. */
-    void countLoadedMemory (size_t bytesBefore, size_t bytesAfter) noexcept
-    {
-        if (bytesAfter >= bytesBefore)
-            memoryUsage += bytesAfter - bytesBefore;
-        else
-            memoryUsage -= std::min (memoryUsage.load(), bytesBefore - bytesAfter);
-    }
+    /** Counts what a lazily loaded sound took in, without the sound lock: the loading thread holds its pool's lock then.
+        The displays of the memory in use learn of the new figure, as after refreshStreamingBuffers().
+    */
+    void countLoadedMemory (size_t bytesBefore, size_t bytesAfter);
     SampleThreadPool& getSampleThreadPool() const { return getMainController()->getSampleManager().getThreadPool(); }
 
     //==============================================================================

@@ -339,6 +339,17 @@ void ModulatorSampler::refreshStreamingBuffers (bool keepTemporaryBuffers)
     getMainController()->getSampleManager().triggerPreloadListeners();
 }
 
+void ModulatorSampler::countLoadedMemory (size_t bytesBefore, size_t bytesAfter)
+{
+    if (bytesAfter >= bytesBefore)
+        memoryUsage += bytesAfter - bytesBefore;
+    else
+        memoryUsage -= std::min (memoryUsage.load(), bytesBefore - bytesAfter);
+
+    sendOtherChangeMessage (0);
+    getMainController()->getSampleManager().triggerPreloadListeners();
+}
+
 void ModulatorSampler::setPreloadMultiplier (int multiplier)
 {
     if (sizeMultiplier.exchange (multiplier == 2 ? 2 : 1) == (multiplier == 2 ? 2 : 1))

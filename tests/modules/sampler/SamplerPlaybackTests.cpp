@@ -480,6 +480,36 @@ TEST_F (SamplerPlaybackTest, LazyLoadingStartsSilentAndPlaysOnceTheDataIsIn)
     EXPECT_GT (soundAt (0).getSampleForMic (0)->getPreloadBuffer().getNumSamples(), 0);
 }
 
+TEST_F (SamplerPlaybackTest, ALazyLoadTellsThePreloadListenersOfTheMemoryItTookIn)
+{
+    struct Preloads final : MainController::SampleManager::PreloadListener
+    {
+        using PreloadListener::PreloadListener;
+        void preloadStateChanged (bool) override { ++count; }
+        std::atomic<int> count { 0 };
+    } preloads (controller.getSampleManager());
+
+    load (mapOf ({ sample (writeFile ("a.wav")) }));
+    render (sampler, 1);
+    sampler.setAttribute (ModulatorSampler::Purged, 2.0f, juce::dontSendNotification);
+    settle();
+
+    // Whatever the purge has left for the listeners is heard first.
+    controller.getSampleManager().clearPreloadFlag();
+    ASSERT_TRUE (pumpUntil ([&] { return preloads.count > 0; }));
+    pumpPending();
+    const auto purgedMemory = sampler.getMemoryUsage();
+    preloads.count = 0;
+
+    render (sampler, 1, { noteOn (60) });
+    auto* voice = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0));
+    ASSERT_NE (voice, nullptr);
+    ASSERT_TRUE (pumpUntil ([voice] { return ! voice->isWaitingForData(); }));
+    ASSERT_GT (sampler.getMemoryUsage(), purgedMemory);
+
+    EXPECT_TRUE (pumpUntil ([&] { return preloads.count > 0; }));
+}
+
 TEST_F (SamplerPlaybackTest, ALazyLoadThatWasAskedToStopLoadsItsNoteOnTheNextRun)
 {
     load (mapOf ({ sample (writeFile ("a.wav")) }));
