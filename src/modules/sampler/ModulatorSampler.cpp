@@ -186,7 +186,7 @@ void ModulatorSampler::setInternalAttribute (int index, float value)
         case PreloadSize: setPreloadSizeAsync ((int) value); break;
         case BufferSize:
             bufferSize = std::max (0, (int) value);
-            runOnLoadingThread ([] (ModulatorSampler& sampler) { sampler.refreshVoiceLoaders(); });
+            runOnLoadingThread ([] (ModulatorSampler& sampler) { sampler.refreshVoiceLoaders(); }, JobThreads::LoadingOrScriptingThread);
             break;
         case VoiceAmount: setVoiceAmount ((int) value); break;
         case RRGroupAmount:
@@ -282,16 +282,22 @@ bool ModulatorSampler::setPreloadSizeAsync (int size)
 }
 
 //==============================================================================
-bool ModulatorSampler::runOnLoadingThread (std::function<void (ModulatorSampler&)> job)
+bool ModulatorSampler::runOnLoadingThread (std::function<void (ModulatorSampler&)> job, JobThreads threads)
 {
-    return getMainController()->getKillStateHandler().deferToThread (
+    auto& killState = getMainController()->getKillStateHandler();
+
+    // On the scripting thread the handler runs a job meant for it at once, holding the audio back meanwhile.
+    const auto onScriptingThread =
+        threads == JobThreads::LoadingOrScriptingThread && killState.getCurrentThread() == TargetThread::ScriptingThread;
+
+    return killState.deferToThread (
         this,
         [job = std::move (job)] (Processor* processor)
         {
             job (*static_cast<ModulatorSampler*> (processor));
             return SafeFunctionCall::Status::OK;
         },
-        TargetThread::SampleLoadingThread);
+        onScriptingThread ? TargetThread::ScriptingThread : TargetThread::SampleLoadingThread);
 }
 
 bool ModulatorSampler::runWhenNoJobsPending (std::function<void (ModulatorSampler&)> job)
@@ -316,7 +322,7 @@ void ModulatorSampler::setVoiceAmount (int newAmount)
     if (voiceLimitValue > voiceAmount)
         setAttribute (VoiceLimit, (float) voiceAmount, juce::sendNotificationAsync);
 
-    runOnLoadingThread ([] (ModulatorSampler& sampler) { sampler.rebuildVoices(); });
+    runOnLoadingThread ([] (ModulatorSampler& sampler) { sampler.rebuildVoices(); }, JobThreads::LoadingOrScriptingThread);
 }
 
 void ModulatorSampler::rebuildVoices()

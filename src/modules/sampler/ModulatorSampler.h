@@ -162,10 +162,18 @@ public:
     */
     bool runWhenNoJobsPending (std::function<void (ModulatorSampler&)>);
 
-    /** Runs the job on the loading thread: at once when that is the calling thread and it holds the sample lock or the
-        sampler is in no live tree, else queued for it. True when it ran at once.
+    /** Which threads may run a job of runOnLoadingThread() at once. */
+    enum class JobThreads
+    {
+        LoadingThreadOnly,
+        LoadingOrScriptingThread ///< for jobs whose result a script may read straight after its call
+    };
+
+    /** Runs the job at once, while the audio is held back, when the calling thread is one of those allowed (or the
+        sampler is in no live tree); else queues it for the loading thread. The audio thread takes no sample lock, so the
+        audio is held back even for a thread that holds it. True when it ran at once.
     */
-    bool runOnLoadingThread (std::function<void (ModulatorSampler&)>);
+    bool runOnLoadingThread (std::function<void (ModulatorSampler&)>, JobThreads = JobThreads::LoadingThreadOnly);
 
     /** Loads the current map again from its reference, on the loading thread; nothing for an invalid reference. */
     void reloadSampleMap();

@@ -185,7 +185,8 @@ void ModulatorSampler::loadSampleMap (const PoolHelpers::Reference& reference)
 void ModulatorSampler::loadEmbeddedValueTree (const juce::ValueTree& tree)
 {
     const auto copy = tree.createCopy();
-    runOnLoadingThread ([copy] (ModulatorSampler& sampler) { sampler.sampleMap->loadValueTree (copy); });
+    runOnLoadingThread ([copy] (ModulatorSampler& sampler) { sampler.sampleMap->loadValueTree (copy); },
+                        JobThreads::LoadingOrScriptingThread);
 }
 
 void ModulatorSampler::reloadSampleMap()

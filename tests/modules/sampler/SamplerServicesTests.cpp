@@ -1,6 +1,7 @@
 #include "pools/PoolFixtures.h"
 #include "modules/sampler/SamplerFixture.h"
 #include "pools/expansions/ExpansionHandler.h"
+#include "core/controller/ScriptTaskQueue.h"
 
 namespace vexa::test
 {
@@ -274,6 +275,65 @@ TEST_F (SamplerServicesTest, AJobWaitsBehindTheSamplersQueuedJobs)
     EXPECT_FALSE (sampler.runWhenNoJobsPending ([&] (ModulatorSampler& s) { seenSize = s.getAttribute (ModulatorSampler::PreloadSize); }));
     settle();
     EXPECT_EQ (seenSize, 2048.0f);
+}
+
+TEST_F (SamplerServicesTest, AScriptSeesTheVoicesTheLoaderSizeAndTheMapItHasJustSetWhileAudioRuns)
+{
+    struct Queue final : ScriptTaskQueue
+    {
+        juce::Thread::ThreadID getScriptingThreadId() const noexcept override { return thread; }
+        bool isBusy() const noexcept override { return false; }
+        void enqueueCompilation (Processor*, SafeFunctionCall::Function) override { ++queued; }
+        void deactivateSleepUntilCompilation() noexcept override {}
+        void stopScriptingThread() override {}
+
+        std::atomic<juce::Thread::ThreadID> thread { nullptr };
+        std::atomic<int> queued { 0 };
+    };
+
+    auto& queue = controller.getService<Queue>();
+    controller.setScriptTaskQueue (&queue);
+    const auto map = mapOf ({ sample (writeFile ("a.wav")), sample (writeFile ("b.wav")) });
+    render (sampler, 1);
+
+    std::atomic<bool> done { false };
+    int voices = 0, loaderSize = 0, sounds = 0;
+    const auto& sampleManager = controller.getSampleManager();
+
+    std::thread script (
+        [&]
+        {
+            queue.thread = juce::Thread::getCurrentThreadId();
+            sampler.setAttribute (ModulatorSampler::VoiceAmount, 4.0f, juce::dontSendNotification);
+            voices = sampler.getNumVoices();
+
+            sampler.setAttribute (ModulatorSampler::BufferSize, 8192.0f, juce::dontSendNotification);
+            loaderSize =
+                dynamic_cast<ModulatorSamplerVoice&> (*sampler.getSynthVoice (0)).getStreamingVoice (0).getLoader().getBufferSize();
+
+            sampler.loadEmbeddedValueTree (map);
+            sounds = sampler.getNumSounds();
+            done = true;
+        });
+
+    // The audio goes on meanwhile, and falls silent for each job.
+    const auto finished = pumpUntil (
+        [&]
+        {
+            controller.render (blockSize);
+            return done.load();
+        });
+
+    script.join();
+    ASSERT_TRUE (finished);
+    EXPECT_EQ (voices, 4);
+    EXPECT_EQ (loaderSize, 8192);
+    EXPECT_EQ (sounds, 2);
+    EXPECT_FALSE (sampleManager.hasPendingFunction (&sampler));
+    EXPECT_EQ (queue.queued, 0);
+
+    controller.setScriptTaskQueue (nullptr);
+    settle();
 }
 
 TEST_F (SamplerServicesTest, APreloadSizeIsSetAtOnceUntilAudioRunsAndThenOnTheLoadingThread)
