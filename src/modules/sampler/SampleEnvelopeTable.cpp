@@ -88,8 +88,11 @@ void ModulatorSamplerSound::EnvelopeTable::timerCallback()
 
 void ModulatorSamplerSound::EnvelopeTable::rebuildLookup()
 {
-    auto* first = sound.getSampleForMic (0);
-    const auto fileLength = first != nullptr ? (int) first->getFileAccess().getLength() : 0;
+    // A table stored in the map is built with its sound, before the file has been looked for and opened for the preload.
+    if (auto* first = sound.getSampleForMic (0); first != nullptr && first->getFileAccess().getLength() == 0)
+        first->getFileAccess().refreshMissing();
+
+    const auto fileLength = sound.getFileLength();
 
     // A file of fewer samples than one value still has two values, so that no index reads outside them.
     const auto numValues = std::max (2, fileLength / samplesPerValue + 1);

@@ -54,6 +54,20 @@ TEST_F (SampleEnvelopeTableTest, ATableComesAndGoesWithItsTextAndKeepsItsCurveMe
     EXPECT_EQ (sound.getEnvelopeTable (0), nullptr);
 }
 
+TEST_F (SampleEnvelopeTableTest, ATableStoredInTheMapSpansTheWholeFile)
+{
+    auto stored = sample (writeFile ("a.wav", 1000));
+    stored.setProperty (SampleIds::GainTable, rampCurve (0.25f, 0.75f), nullptr);
+    load (mapOf ({ stored }));
+
+    const auto* table = soundAt (0).getEnvelopeTable (0);
+    ASSERT_NE (table, nullptr);
+    EXPECT_EQ (table->getNumValues(), 1000 / 32 + 1);
+    EXPECT_NEAR (table->getValueAt (0.0), 0.5f, 1.0e-2f);
+    EXPECT_NEAR (table->getValueAt (500.0), 1.0f, 5.0e-2f);
+    EXPECT_NEAR (table->getValueAt (1000.0), 1.5f, 2.0e-2f);
+}
+
 TEST_F (SampleEnvelopeTableTest, AnEditThatArrivesLaterIsStoredInTheSoundAndTheValuesFollow)
 {
     load (mapOf ({ sample (writeFile ("a.wav", 1000)) }));
