@@ -304,7 +304,8 @@ void HardcodedSwappableEffect::restoreHardcodedData (const juce::ValueTree& tree
     else if (network != nullptr)
         restoreParameters (*network, tree);
 
-    const auto isMissing = network == nullptr && id.isNotEmpty() && id != noNetworkYet;
+    // A state saved before any network was chosen names "No network", which is handed on as it came like any other.
+    const auto isMissing = network == nullptr && id.isNotEmpty();
     stateOfMissingNetwork = isMissing ? tree.createCopy() : juce::ValueTree();
 }
 

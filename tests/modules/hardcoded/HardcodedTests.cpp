@@ -284,6 +284,15 @@ TEST_F (Hardcoded, KeepsTheStateOfAMissingNetworkUntilAnotherIsChosen)
     effect.setEffect ("stereo");
     EXPECT_EQ (effect.exportAsValueTree()["Network"].toString(), "stereo");
 
+    // A state saved before any network was chosen names none that the factory has, and comes back as it went.
+    const auto unchosen = tree.createCopy().setProperty ("Network", "No network", nullptr);
+    effect.restoreFromValueTree (unchosen);
+    EXPECT_EQ (effect.getNumParameters(), 0);
+    EXPECT_TRUE (effect.exportAsValueTree().isEquivalentTo (unchosen));
+
+    effect.setEffect ("stereo");
+    EXPECT_EQ (effect.exportAsValueTree()["Network"].toString(), "stereo");
+
     tree.removeProperty ("Network", nullptr);
     effect.restoreFromValueTree (tree);
     EXPECT_EQ (effect.getNumParameters(), 0);
