@@ -66,13 +66,8 @@ bool SlotFX::setEffect (const juce::String& newTypeId, bool)
     created.release();
     adopt (*effect);
 
-    const auto isEmpty = dynamic_cast<EmptyFX*> (effect.get()) != nullptr;
     auto* added = effect.get();
-    install (std::move (effect));
-    currentIndex = index;
-    clear = isEmpty;
-    scriptEffect = added->hasScript();
-
+    install (std::move (effect), index);
     added->addedToChain();
 
     // A preset being built compiles every script once all its modules exist.
@@ -86,18 +81,18 @@ void SlotFX::clearEffect()
 {
     auto empty = std::make_unique<EmptyFX> (getMainController(), "Empty");
     adopt (*empty);
-    install (std::move (empty));
-    currentIndex = -1;
-    clear = true;
-    scriptEffect = false;
+    install (std::move (empty), -1);
 }
 
 bool SlotFX::swap (HotswappableProcessor* other)
 {
     auto* otherSlot = dynamic_cast<SlotFX*> (other);
 
-    if (otherSlot == nullptr || otherSlot == this)
+    if (otherSlot == nullptr)
         return false;
+
+    if (otherSlot == this)
+        return true;
 
     {
         const LockHelpers::ScopedTypeLock lock (getMainController(), LockHelpers::Type::AudioLock, isOnAir() || otherSlot->isOnAir());
@@ -136,13 +131,19 @@ void SlotFX::adopt (MasterEffectProcessor& effect)
     effect.setEventBuffer (getEventBuffer());
 }
 
-void SlotFX::install (std::unique_ptr<MasterEffectProcessor> effect)
+void SlotFX::install (std::unique_ptr<MasterEffectProcessor> effect, int index)
 {
     effect->setIsOnAir (isOnAir());
+    const auto isEmpty = dynamic_cast<EmptyFX*> (effect.get()) != nullptr;
+    const auto isScripted = effect->hasScript();
 
     {
+        // The flags change with the effect, so that no block sees the new effect as the old one's flags describe it.
         const ScopedTreeLock lock (*this);
         std::swap (wrapped, effect);
+        currentIndex = index;
+        clear = isEmpty;
+        scriptEffect = isScripted;
     }
 
     if (effect != nullptr)

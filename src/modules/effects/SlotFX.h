@@ -81,8 +81,9 @@ private:
     /** Prepares the effect, and makes it the slot's child. */
     void adopt (MasterEffectProcessor&);
 
-    /** Puts the effect in place under the locks, and has the one that was there deleted on the message thread. */
-    void install (std::unique_ptr<MasterEffectProcessor>);
+    /** Puts the effect in place under the locks, with its index in the list, and has the one that was there deleted on
+        the message thread. */
+    void install (std::unique_ptr<MasterEffectProcessor>, int index);
 
     std::atomic<int> currentIndex { -1 };
     juce::StringArray effectList;

@@ -10,6 +10,7 @@ namespace vexa::test
 {
 namespace
 {
+using ::testing::Each;
 using SlotFXTests = EffectFixture;
 
 TEST_F (SlotFXTests, LoadsListedEffectsAndRefusesTheRest)
@@ -82,6 +83,47 @@ TEST_F (SlotFXTests, CompilesAScriptedEffectThatItIsGiven)
     EXPECT_EQ (ScriptedEffect::numCompilations, 2);
 }
 
+/** Notes what the slot says it holds whenever the tree is walked once the slot has let it go. */
+struct LeavingEffect : Plain<MasterEffectProcessor>
+{
+    LeavingEffect (MainController* controller, const juce::String& id) : Plain ("ScriptFX", controller, id) { finaliseModChains(); }
+
+    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+    bool hasTail() const override { return false; }
+
+    int getNumChildProcessors() const override
+    {
+        if (auto* slot = dynamic_cast<SlotFX*> (getParentProcessor()); slot != nullptr && slot->getCurrentEffect() != this)
+            seen.emplace_back (slot->getCurrentEffectId(), slot->isClear());
+
+        return 0;
+    }
+
+    static inline std::vector<std::pair<juce::String, bool>> seen;
+};
+
+TEST_F (SlotFXTests, NamesAndFlagsTheEffectFromTheMomentThatItHoldsIt)
+{
+    controller.getModuleRegistry().add<LeavingEffect> ("ScriptFX");
+    auto slot = create<SlotFX> ("SlotFX");
+
+    for (const auto* next : { "SimpleGain", "EmptyFX", "" })
+    {
+        ASSERT_TRUE (slot->setEffect ("ScriptFX"));
+        LeavingEffect::seen.clear();
+        const juce::String type (next);
+
+        if (type.isEmpty())
+            slot->clearEffect();
+        else
+            slot->setEffect (type);
+
+        const std::pair<juce::String, bool> expected { type.isEmpty() ? "No Effect" : type, type != "SimpleGain" };
+        ASSERT_FALSE (LeavingEffect::seen.empty()) << next;
+        EXPECT_THAT (LeavingEffect::seen, Each (expected)) << next;
+    }
+}
+
 TEST_F (SlotFXTests, RendersTheChannelsItIsRoutedTo)
 {
     auto slot = create<SlotFX> ("SlotFX");
@@ -129,6 +171,11 @@ TEST_F (SlotFXTests, RestoresItsEffectWithItsState)
     EXPECT_EQ (other->getCurrentEffectId(), "SimpleGain");
     EXPECT_EQ (other->getCurrentEffect()->getParentProcessor(), other.get());
     EXPECT_EQ (restored->getCurrentEffectId(), "No Effect");
+
+    auto* gain = other->getCurrentEffect();
+    EXPECT_TRUE (other->swap (other.get()));
+    EXPECT_EQ (other->getCurrentEffect(), gain);
+    EXPECT_EQ (other->getCurrentEffectId(), "SimpleGain");
 }
 
 TEST_F (SlotFXTests, SwapsItsEffectWhileTheTreeRenders)
