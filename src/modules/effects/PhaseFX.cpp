@@ -136,14 +136,11 @@ void PhaseFX::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int
 void PhaseFX::setPosition (Channel& channel, float position) const noexcept
 {
     const auto sampleRate = lastSampleRate > 0.0 ? lastSampleRate : 44100.0;
-    const auto frequency = lowFrequency + (highFrequency - lowFrequency) * position;
+    const auto frequency = lowFrequency + ((double) highFrequency - lowFrequency) * position;
 
-    // Outside these the stages would no longer pass all frequencies, or no longer be stable.
-    channel.stages.updateCoefficients ({ .sampleRate = sampleRate,
-                                         .frequency = std::clamp ((double) frequency, 1.0, 0.49 * sampleRate),
-                                         .q = feedbackQ,
-                                         .gain = 1.0,
-                                         .mode = 0 });
+    // At 0 Hz and below the stages would no longer be stable. Above half the rate they are still all-passes.
+    channel.stages.updateCoefficients (
+        { .sampleRate = sampleRate, .frequency = std::max (frequency, 1.0), .q = feedbackQ, .gain = 1.0, .mode = 0 });
 }
 
 //==============================================================================

@@ -19,5 +19,43 @@ TEST_F (PhaseFXTests, ReportsWhatAFreshPhaserHasAsItsDefaults)
         EXPECT_EQ (fresh->getAttribute (index), expected);
     }
 }
+TEST_F (PhaseFXTests, SweepsAtTheFrequencyThatItIsGivenAboveHalfTheRateToo)
+{
+    for (const auto frequency : { 1000.0f, 21000.0f, 30000.0f })
+    {
+        auto phaser = create<MasterEffectProcessor> ("PhaseFX");
+
+        for (const auto& [index, value] : { std::pair (PhaseFX::Frequency1, frequency), std::pair (PhaseFX::Frequency2, frequency),
+                                            std::pair (PhaseFX::Feedback, 0.0f), std::pair (PhaseFX::Mix, 1.0f) })
+            phaser->setAttribute (index, value, juce::dontSendNotification);
+
+        // Past the frequencies' ramp.
+        auto silence = makeConstant (2, 8 * blockSize, 0.0f);
+        renderInBlocks (*phaser, silence);
+
+        auto buffer = makeImpulse (2, 64);
+        renderInBlocks (*phaser, buffer);
+
+        // Six stages of one coefficient each, the input added to their output.
+        const auto x = frequency / (sampleRate / 2.0), a = (1.0 - x) / (1.0 + x);
+        std::array<double, 6> states {};
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto input = i == 0 ? 1.0 : 0.0;
+            auto signal = input;
+
+            for (auto& state : states)
+            {
+                const auto output = state - a * signal;
+                state = a * output + signal;
+                signal = output;
+            }
+
+            EXPECT_NEAR (buffer.getSample (0, i), signal + input, 1.0e-5) << frequency << " Hz, sample " << i;
+            EXPECT_EQ (buffer.getSample (1, i), buffer.getSample (0, i));
+        }
+    }
+}
 } // namespace
 } // namespace vexa::test
