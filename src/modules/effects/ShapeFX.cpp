@@ -128,7 +128,11 @@ void ShapeFX::setInternalAttribute (int index, float value)
         case LimitInput: limitInput = value > 0.5f; break;
         case Drive: drive = value; break;
         case Mix:
-            mix = std::clamp (value, 0.0f, 1.0f);
+            // Beyond 0 to 1 the dry part is turned over or the shaped part is; infinite, either would be no number.
+            if (! std::isfinite (value))
+                return;
+
+            mix = value;
             updateMix();
             break;
         case BypassFilters: bypassFilters = value > 0.5f; break;

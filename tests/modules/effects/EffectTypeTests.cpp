@@ -457,7 +457,7 @@ TEST_F (EffectTypes, MixBeyondTheEndsOfTheirMixAsTheyAreGiven)
 {
     const auto input = makeNoise (2, 2 * blockSize, 3, 0.5f);
 
-    for (const auto& [type, id] : { std::pair ("PhaseFX", "Mix"), std::pair ("Saturator", "WetAmount") })
+    for (const auto& [type, id] : { std::pair ("PhaseFX", "Mix"), std::pair ("Saturator", "WetAmount"), std::pair ("ShapeFX", "Mix") })
     {
         const auto renderAt = [&] (float mix, float* reported = nullptr)
         {
@@ -467,6 +467,9 @@ TEST_F (EffectTypes, MixBeyondTheEndsOfTheirMixAsTheyAreGiven)
                 set (*effect, "Saturation", 0.5f);
 
             set (*effect, id, mix);
+
+            // The shaper ramps to a new mix, and takes it at once when it is prepared.
+            effect->prepareToPlay (sampleRate, blockSize);
 
             if (reported != nullptr)
             {
