@@ -82,7 +82,12 @@ void HarmonicFilterModule<EffectBase>::setInternalAttribute (int index, float va
                 bank.setQ (value);
 
             break;
-        case Crossfade: setCrossfade (std::clamp (value, 0.0f, 1.0f), juce::sendNotificationAsync); break;
+        case Crossfade:
+            // Beyond 0 to 1 the bands go on past the pack at that end; infinite, their gains would be no number.
+            if (std::isfinite (value))
+                setCrossfade (value, juce::sendNotificationAsync);
+
+            break;
         case SemiToneTranspose: semitones = attributeToInt (value); break;
         default: break;
     }
@@ -132,8 +137,9 @@ void HarmonicFilterModule<EffectBase>::filterSlice (HarmonicFilterBank& bank, ju
 
     const auto count = std::min ({ getBandCount (bandSetting + 1), bank.getNumActiveBands(), a->getNumSliders(), b->getNumSliders() });
 
+    // A crossfade far beyond its ends would give a band no gain at all, or an infinite one, which its filter can't take.
     for (int i = 0; i < count; ++i)
-        bank.setBandGain (i, (1.0 - x) * a->getValue (i) + x * b->getValue (i));
+        bank.setBandGain (i, std::clamp ((1.0 - x) * a->getValue (i) + x * b->getValue (i), -100.0, 100.0));
 
     if (buffer.getNumChannels() >= 2)
         bank.process ({ buffer.getWritePointer (0, startSample), (size_t) numSamples },

@@ -244,6 +244,24 @@ TEST_F (FilterEffectTests, HarmonicFilterLeavesItsPacksForAnUnknownBandCount)
     filter->setAttribute (HarmonicFilter::Crossfade, 0.25f, juce::dontSendNotification);
     EXPECT_NEAR (filter->getSliderPack (2)->getValue (0), -6.0f, 1.0e-5f);
 }
+
+TEST_F (FilterEffectTests, HarmonicFilterTakesItsCrossfadeAsItIsGivenBeyondItsEndsToo)
+{
+    auto filter = create<HarmonicFilter> ("HarmonicFilter", 8);
+    filter->getSliderPack (0)->setValue (0, -12.0f);
+    filter->getSliderPack (1)->setValue (0, 12.0f);
+
+    for (const auto& [crossfade, mixed] : { std::pair (0.25f, -6.0f), std::pair (2.0f, 36.0f), std::pair (-0.5f, -24.0f) })
+    {
+        filter->setAttribute (HarmonicFilter::Crossfade, crossfade, juce::dontSendNotification);
+        EXPECT_EQ (filter->getAttribute (HarmonicFilter::Crossfade), crossfade);
+        EXPECT_NEAR (filter->getSliderPack (2)->getValue (0), mixed, 1.0e-5f) << crossfade;
+    }
+
+    filter->setAttribute (HarmonicFilter::Crossfade, std::numeric_limits<float>::infinity(), juce::dontSendNotification);
+    EXPECT_EQ (filter->getAttribute (HarmonicFilter::Crossfade), -0.5f);
+    EXPECT_NEAR (filter->getSliderPack (2)->getValue (0), -24.0f, 1.0e-5f);
+}
 TEST_F (FilterEffectTests, HarmonicFilterShowsItsModulatedCrossfadeInTheMixPack)
 {
     struct Listener : ComplexDataUIUpdaterBase::EventListener
