@@ -79,7 +79,8 @@ FrontendProcessor::FrontendProcessor (const Product& product)
         controller.sendOverlayMessage (OverlayMessageBroadcaster::CriticalCustomErrorMessage, error);
     }
 
-    restorer.start ([this] (const juce::MemoryBlock& state) { applyRestoredState (state); }, [this] { takeValuesSetDuringRestore(); });
+    restorer.start ([this] (const juce::MemoryBlock& state) { applyRestoredState (state); },
+                    [this] (std::uint64_t restore) { takeValuesSetDuringRestore (restore); });
 }
 
 FrontendProcessor::~FrontendProcessor()

@@ -48,7 +48,7 @@ private:
     juce::ValueTree exportState();
     void restoreState (const juce::ValueTree&);
     void applyRestoredState (const juce::MemoryBlock&);
-    void takeValuesSetDuringRestore();
+    void takeValuesSetDuringRestore (std::uint64_t restore);
 
     const double tailLengthSeconds;
     FrontendPrompts prompts;
@@ -58,6 +58,5 @@ private:
     std::vector<std::string> parameterControlIds;                  // of each of them, in the same order
     std::string interfaceId;
     std::unique_ptr<RestoredValues> restoredValues;
-
 };
 } // namespace vexa

@@ -118,19 +118,20 @@ void FrontendProcessor::getStateInformation (juce::MemoryBlock& destination)
     // A restore that has yet to be carried out gives the host's own bytes, with what the host set since.
     if (auto pending = restorer.getPendingState())
     {
+        auto& [restore, bytes] = *pending;
         std::vector<ScriptedControlAudioParameter*> setSince;
 
         for (auto* parameter : scriptedParameters)
-            if (parameter->wasSetWhileRestoring())
+            if (parameter->wasSetWhileRestoring (restore))
                 setSince.push_back (parameter);
 
         if (setSince.empty())
         {
-            destination = std::move (*pending);
+            destination = std::move (bytes);
             return;
         }
 
-        const auto state = readValueTree (*pending);
+        const auto state = readValueTree (bytes);
         auto controls = state.getChildWithName (keys::interfaceData);
 
         for (auto* parameter : setSince)
@@ -139,6 +140,9 @@ void FrontendProcessor::getStateInformation (juce::MemoryBlock& destination)
         destination = writeValueTree (state);
         return;
     }
+
+    // What the host set while the last restore waited is in force before the state is read.
+    takeValuesSetDuringRestore (restorer.getNumApplied());
 
     const std::scoped_lock guard (stateLock);
     destination = writeValueTree (exportState());
@@ -157,14 +161,10 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! ValueTreeReader::scan (data, (size_t) sizeInBytes, saved) || ! saved.isSavedState())
         return;
 
+    // What the host set before this call is in the state it was set in; this restore comes after it.
     if (restoredValues != nullptr)
-    {
         for (size_t slot = 0; slot < restoredValues->saved.size(); ++slot)
-        {
             restoredValues->saved[slot] = saved.getValue (slot);
-            restoredValues->wasSet[slot] = false;
-        }
-    }
 
     restorer.post (data, (size_t) sizeInBytes);
 }
@@ -183,15 +183,12 @@ void FrontendProcessor::applyRestoredState (const juce::MemoryBlock& bytes)
     // As a workstation's preset change or undo does this while it plays, the effects play on: what the state changes in
     // them glides or crossfades, as it would from their controls. Only held notes end.
     controller.allNotesOff();
-
-    // What the host set while the restore waited comes after it, and is heard with it.
-    takeValuesSetDuringRestore();
 }
 
-void FrontendProcessor::takeValuesSetDuringRestore()
+void FrontendProcessor::takeValuesSetDuringRestore (std::uint64_t restore)
 {
     for (auto* parameter : scriptedParameters)
-        parameter->takeValueSetDuringRestore();
+        parameter->takeValueSetDuringRestore (restore);
 }
 
 juce::ValueTree FrontendProcessor::exportState()

@@ -142,25 +142,43 @@ juce::ValueTree ScriptedControlAudioParameter::findSavedControl (const juce::Val
 
 void ScriptedControlAudioParameter::writeValueSetDuringRestore (juce::ValueTree& controls) const
 {
-    if (auto saved = findSavedControl (controls); saved.isValid() && wasSetWhileRestoring())
+    if (auto saved = findSavedControl (controls); saved.isValid())
         saved.setProperty (valueId, (double) (float) toControlValue (restored->set[slot]), nullptr); // as the attribute holds it
 }
 
-void ScriptedControlAudioParameter::takeValueSetDuringRestore()
+void ScriptedControlAudioParameter::takeValueSetDuringRestore (std::uint64_t restore)
 {
-    if (restored != nullptr && restored->wasSet[slot].exchange (false))
+    if (restored == nullptr || restore == 0)
+        return;
+
+    // Whoever finds it still to be taken, the restorer or a host that sets it as the restore is carried out, takes it;
+    // until the control has it, the parameter reads it.
+    ++restored->taking[slot];
+
+    if (restored->toTake[slot].compare_exchange_strong (restore, 0))
         setControlValue (restored->set[slot]);
+
+    --restored->taking[slot];
 }
 
 float ScriptedControlAudioParameter::getValue() const
 {
-    if (restorer != nullptr && restorer->isPending())
+    if (restorer != nullptr)
     {
-        if (restored->wasSet[slot])
-            return restored->set[slot];
+        // While a restore waits, what the host set since, or else the restored value; once it is carried out, what the host
+        // set while it waited, until the control has it.
+        if (const auto newest = restorer->getNumPosted(); restorer->isPending())
+        {
+            if (restored->setAfter[slot] == newest)
+                return restored->set[slot];
 
-        const auto saved = restored->saved[slot].load();
-        return std::isnan (saved) ? getDefaultValue() : toNormalised (saved);
+            const auto saved = restored->saved[slot].load();
+            return std::isnan (saved) ? getDefaultValue() : toNormalised (saved);
+        }
+        else if (newest != 0 && (restored->toTake[slot] == newest || restored->taking[slot] > 0))
+        {
+            return restored->set[slot];
+        }
     }
 
     const auto* target = processor.get();
@@ -172,15 +190,27 @@ void ScriptedControlAudioParameter::setValue (float normalisedValue)
     if (std::isnan (normalisedValue))
         return;
 
-    // A value set while a restore waits to be carried out would be undone by it, so it waits for it.
+    // A value set while a restore waits to be carried out would be undone by it, so it comes after it. The restorer
+    // takes it once the restore is carried out, unless that has happened meanwhile: then it is taken here.
     if (restorer != nullptr && restorer->isPending())
     {
-        restored->set[slot] = std::clamp (normalisedValue, 0.0f, 1.0f);
-        restored->wasSet[slot] = true;
+        const auto restore = restorer->getNumPosted();
 
-        // The restorer takes it, unless it has just been carried out.
-        if (restorer->isPending() || ! restored->wasSet[slot].exchange (false))
+        // A value that the processor takes on the audio thread before the block that stamps the restore was sent with
+        // a block that the host began as it asked for the restore, or before: the restore comes after it.
+        if (restorer->getStamp().getLastStamped() < restore
+            && controller.getKillStateHandler().getCurrentThread() == TargetThread::AudioThread)
             return;
+
+        restored->set[slot] = std::clamp (normalisedValue, 0.0f, 1.0f);
+        restored->setAfter[slot] = restore;
+        restored->toTake[slot] = restore;
+        std::atomic_thread_fence (std::memory_order_seq_cst);
+
+        if (restorer->getNumApplied() >= restore)
+            takeValueSetDuringRestore (restore);
+
+        return;
     }
 
     setControlValue (normalisedValue);

@@ -10,15 +10,24 @@ class ScriptComponent;
 class StateRestorer;
 
 /** What the host parameters read while a restore waits to be carried out, each at its slot, side by side, so that the
-    host's call writes them without touching the parameters. */
+    host's call writes them without touching the parameters.
+
+    A value that the host sets while a restore waits is marked with the number of that restore (StateRestorer's count of
+    those posted), so that it comes after that one and no other: a later restore, which the host asked for after it,
+    takes its place, and an earlier one that is carried out meanwhile leaves it alone. */
 struct RestoredValues
 {
-    explicit RestoredValues (size_t numSlots) : saved (numSlots), set (numSlots), wasSet (numSlots), scanned (numSlots) {}
+    explicit RestoredValues (size_t numSlots)
+        : saved (numSlots), set (numSlots), setAfter (numSlots), toTake (numSlots), taking (numSlots), scanned (numSlots)
+    {
+    }
 
-    std::vector<std::atomic<float>> saved; // the restored state's control value; NaN where it holds none
-    std::vector<std::atomic<float>> set;   // what the host set since, normalised
-    std::vector<std::atomic<bool>> wasSet;
-    std::vector<float> scanned; // the host's call's own, while it reads a state's values before it takes them
+    std::vector<std::atomic<float>> saved;            // the restored state's control value; NaN where it holds none
+    std::vector<std::atomic<float>> set;              // what the host set since, normalised
+    std::vector<std::atomic<std::uint64_t>> setAfter; // the restore that it was set after; 0 for none
+    std::vector<std::atomic<std::uint64_t>> toTake;   // the same, until the control has taken the value
+    std::vector<std::atomic<int>> taking;             // while the control is being given it
+    std::vector<float> scanned;                       // the host's call's own, while it reads a state's values before it takes them
 };
 
 /** One control of the scripted interface as a host parameter. It stores no value: that is the script processor's attribute. */
@@ -63,13 +72,12 @@ public:
         and from any other thread, it gets the latest value from the message thread. */
     void queueValueForHost (float value);
 
+    /** Once that restore is carried out, on any thread: a value that the host set while it waited comes after it. */
+    void takeValueSetDuringRestore (std::uint64_t restore);
 
-    /** The restorer's thread, once the restore is carried out: a value that the host set while it waited comes after it. */
-    void takeValueSetDuringRestore();
-
-    /** While a restore waits: a value that the host set meanwhile, into the controls tree of the state that it restored. */
+    /** While that restore waits: a value that the host set meanwhile, into the controls tree of the state that it restored. */
     void writeValueSetDuringRestore (juce::ValueTree& controls) const;
-    bool wasSetWhileRestoring() const noexcept { return restored != nullptr && restored->wasSet[slot]; }
+    bool wasSetWhileRestoring (std::uint64_t restore) const noexcept { return restored != nullptr && restored->setAfter[slot] == restore; }
 
     float getValue() const override;
     void setValue (float normalisedValue) override;

@@ -9,7 +9,7 @@ StateRestorer::StateRestorer() : WorkerThread ("State Restore") { waiting.reserv
 
 StateRestorer::~StateRestorer() { stop(); }
 
-void StateRestorer::start (Apply function, std::function<void()> afterwards)
+void StateRestorer::start (Apply function, std::function<void (std::uint64_t)> afterwards)
 {
     jassert (! isThreadRunning());
     apply = std::move (function);
@@ -43,15 +43,15 @@ void StateRestorer::post (const void* data, size_t size)
         wake();
 }
 
-std::optional<juce::MemoryBlock> StateRestorer::getPendingState() const
+std::optional<std::pair<std::uint64_t, juce::MemoryBlock>> StateRestorer::getPendingState() const
 {
     const std::scoped_lock guard (lock);
 
     if (! isPending() || waiting.empty())
         return {};
 
-    const auto& bytes = waiting.back().bytes;
-    return juce::MemoryBlock (bytes.data(), bytes.size());
+    const auto& newest = waiting.back();
+    return std::pair { newest.change, juce::MemoryBlock (newest.bytes.data(), newest.bytes.size()) };
 }
 
 void StateRestorer::run()
@@ -106,8 +106,7 @@ void StateRestorer::run()
             applied.store (change, std::memory_order_release);
         }
 
-        if (! isPending())
-            afterApply();
+        afterApply (change);
     }
 }
 

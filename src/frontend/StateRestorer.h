@@ -46,8 +46,9 @@ public:
     StateRestorer();
     ~StateRestorer() override;
 
-    /** The second function is called once a restore is no longer pending, outside its scope. */
-    void start (Apply, std::function<void()> afterwards);
+    /** The second function is called with the number of each restore once it is carried out (getNumApplied() has
+        reached it), outside its scope. */
+    void start (Apply, std::function<void (std::uint64_t)> afterwards);
     void stop();
 
     /** The host's call, on any thread, once it has checked the bytes: keeps them for the thread, and for a host that asks
@@ -60,11 +61,14 @@ public:
     /** Any thread: how many restores the host has asked for, each of which is carried out or overtaken by a later one. */
     std::uint64_t getNumPosted() const noexcept { return posted.load (std::memory_order_acquire); }
 
+    /** Any thread: the number of the last restore carried out, or overtaken by a later one. */
+    std::uint64_t getNumApplied() const noexcept { return applied.load (std::memory_order_acquire); }
+
     /** Any thread: whether a restore that the host asked for has yet to be carried out. */
     bool isPending() const noexcept { return applied.load (std::memory_order_acquire) < posted.load (std::memory_order_acquire); }
 
-    /** The bytes of the last restore asked for, while it is pending. */
-    std::optional<juce::MemoryBlock> getPendingState() const;
+    /** The bytes of the last restore asked for, while it is pending, and its number. */
+    std::optional<std::pair<std::uint64_t, juce::MemoryBlock>> getPendingState() const;
 
     /** While nothing plays: waits for what the host asked for to be carried out, and has it in force from the next sample. */
     void finishNow();
@@ -102,7 +106,7 @@ private:
     ChangeStamp stamp;
     HostActivity activity;
     Apply apply;
-    std::function<void()> afterApply;
+    std::function<void (std::uint64_t)> afterApply;
 
     mutable std::mutex lock; // for the list
     std::vector<Posted> waiting;

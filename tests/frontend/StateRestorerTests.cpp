@@ -59,7 +59,7 @@ TEST (StateRestorer, ARestorePostedWhileTheHostPlaysNothingIsHeardFromTheNextBlo
         restorer.prepare (44100.0, test.maximumBlock);
 
         std::atomic<int> applied { 0 };
-        restorer.start ([&] (const juce::MemoryBlock&) { ++applied; }, [] {});
+        restorer.start ([&] (const juce::MemoryBlock&) { ++applied; }, [] (std::uint64_t) {});
 
         for (int i = 0; i < test.blocksBefore; ++i)
         {
@@ -117,7 +117,7 @@ TEST (StateRestorer, ARestoreWhereNothingIsHeardComesWithTheFirstBlockWhoseInput
         restorer.getHostActivity().setClock (getTime);
         restorer.prepare (44100.0, block);
         std::atomic<int> applied { 0 };
-        restorer.start ([&] (const juce::MemoryBlock&) { ++applied; }, [] {});
+        restorer.start ([&] (const juce::MemoryBlock&) { ++applied; }, [] (std::uint64_t) {});
         const auto& stamp = restorer.getStamp();
 
         for (int i = 0; i < 20; ++i)

@@ -1,0 +1,104 @@
+// What a host sees of a restore on its own threads, through JUCE's own VST3 hosting as a JUCE host uses it and through
+// the VST2: the restored values in the host parameters as soon as the host's call returns.
+
+#include "support/TemporaryFolder.h"
+#include "tools/host/BinaryUnderTest.h"
+
+#include <gtest/gtest.h>
+
+namespace host
+{
+namespace
+{
+class HostThreads : public testing::TestWithParam<Format>
+{
+protected:
+    const vexa::test::TemporaryHome home;
+};
+} // namespace
+
+// A host reads its parameters right after the restore call, in any state of the threads: the binary playing on a thread
+// of the host's, the host's message loop run or not since the last change, the host's values set just before.
+TEST_P (HostThreads, EveryParameterReadRightAfterARestoreHoldsTheRestoredValue)
+{
+    auto plugin = HostedPlugin::load (GetParam());
+    plugin->prepare (44100.0, 128, false);
+    const auto numParameters = plugin->getParameterNames().size();
+    ASSERT_GT (numParameters, 0);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> block (2, 128);
+
+            while (! stop)
+            {
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < block.getNumSamples(); ++i)
+                        block.setSample (channel, i, 0.1f * std::sin ((float) i * 0.05f));
+
+                plugin->process (block);
+                ++blocks;
+            }
+        });
+
+    juce::Random random (GetParam() == Format::vst3 ? 92 : 29);
+    const auto maybePump = [&]
+    {
+        if (random.nextInt (3) == 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (random.nextInt (3));
+    };
+
+    const auto setAll = [&]
+    {
+        for (int index = 0; index < numParameters; ++index)
+            plugin->setParameter (index, random.nextFloat());
+
+        maybePump();
+    };
+
+    // A VST3 processor that plays takes what the host set with its next block, and its state holds it from then on.
+    const auto letTwoBlocksPass = [&]
+    {
+        for (const auto until = blocks + 2; blocks < until;)
+            std::this_thread::yield();
+    };
+
+    // What the host set is snapped to the control's steps once the plug-in takes it; random values lie further apart.
+    constexpr float stepTolerance = 0.01f;
+    int failures = 0;
+
+    for (int round = 0; round < 1000 && failures < 5; ++round)
+    {
+        setAll();
+        letTwoBlocksPass();
+
+        std::vector<float> saved;
+        for (int index = 0; index < numParameters; ++index)
+            saved.push_back (plugin->getParameter (index));
+
+        const auto state = plugin->getState();
+        maybePump();
+        setAll();
+        plugin->setState (state);
+
+        for (int index = 0; index < numParameters; ++index)
+            if (const auto value = plugin->getParameter (index); std::abs (value - saved[(size_t) index]) > stepTolerance)
+            {
+                ADD_FAILURE() << "round " << round << ": " << plugin->getParameterNames()[index] << " reads " << value
+                              << " after the restore of " << saved[(size_t) index];
+                ++failures;
+            }
+
+        maybePump();
+    }
+
+    stop = true;
+    audio.join();
+}
+
+INSTANTIATE_TEST_SUITE_P (BothFormats, HostThreads, testing::Values (Format::vst3, Format::vst2),
+                          [] (const auto& info) { return info.param == Format::vst3 ? "vst3" : "vst2"; });
+} // namespace host
