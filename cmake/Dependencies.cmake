@@ -107,20 +107,6 @@ vexa_mend_juce_module(juce_gui_basics FILE native/x11/juce_linux_XWindowSystem.c
 [=[    if (displayName.isEmpty())
         return false;]=])
 
-# A plug-in on Linux whose host has lent it no run loop runs its messages on a thread of its own, and a restart that it
-# asks for while the host sets its state comes from there once the host's call has returned, as one must that a host
-# takes a lock of its own for. JUCE's hosting brings such a restart over to the message thread as it does any other;
-# only its assertion took it for a fault.
-vexa_mend_juce_module(juce_audio_processors FILE format_types/juce_VST3PluginFormat.cpp TARGET juce_audio_processors
-    SOURCE juce_audio_processors.cpp REQUIRED REPLACE
-[=[    // If you hit this, the plugin has requested a restart from a thread other than
-    // the UI thread. JUCE should be able to cope, but you should consider filing a bug
-    // report against the plugin.
-    JUCE_ASSERT_MESSAGE_THREAD
-
-    componentRestarter.restart (flags);]=]
-[=[    componentRestarter.restart (flags);]=])
-
 # JUCE's VST3 wrapper takes the length in front of the trailer of a saved state on trust, reads the block that it claims
 # with a reader that believes every count, and may read past the end of the bytes while it looks for the trailer. A host
 # restores sessions and presets that may be damaged, so every length is checked against the bytes that are there, and a

@@ -132,12 +132,17 @@ vexa_mend_juce_module(juce_audio_plugin_client FILE VST3/juce_VST3_Wrapper.cpp T
 
             len = jmin (len, static_cast<int> (block.getSize()));]=]
 
-# A restart that the wrapper asks for while the host is setting the component's state, through the component's setState
-# or the controller's setComponentState, reaches the host after that call has returned, from the message loop: on the
-# host's thread where it has lent its run loop, and on the plug-in's own message thread where it has not. JUCE's
-# restarts the controller from inside setComponentState, and from inside setState wherever the host's thread is the
-# message thread; a host that holds a lock of its own across those calls, which its restartComponent takes again,
-# waits there for good.
+# The host's component handler is called on the host's thread alone, the one that gave it: inside a call of the host's,
+# or from the run loop that the host lends the plug-in's window, and never once the host has taken it back. On Linux,
+# where the host has lent no run loop, JUCE's message thread is one of the plug-in's own, and a host that brings a call
+# from there over to its own thread runs it later, maybe after it has let the instance go. So a parameter that changes
+# elsewhere reaches the host with the next block, as JUCE sends a change from any other thread than its message thread,
+# and a restart waits for the host's thread. One that the wrapper asks for while the host is setting the component's
+# state, through the component's setState or the controller's setComponentState, waits until that call has returned:
+# JUCE's restarts the controller from inside setComponentState, and from inside setState wherever the host's thread is
+# the message thread, and a host that holds a lock of its own across those calls, which its restartComponent takes
+# again, waits there for good. A host reads the parameters after it has set the controller's state, which has every
+# one of them already, so a restart that waits for a run loop that the host never lends is not missed.
 [=[    tresult PLUGIN_API setComponentState (IBStream* stream) override
     {
         // As an IEditController member, the host should only call this from the message thread.
@@ -186,8 +191,21 @@ vexa_mend_juce_module(juce_audio_plugin_client FILE VST3/juce_VST3_Wrapper.cpp T
         JuceVST3EditController* controller;
     };
 
+    /** Whether the calling thread is the host's, that gave the component handler: the only one that may call it. */
+    bool isOnHostThread() const noexcept { return hostThread.load() == std::this_thread::get_id(); }
+
+    tresult PLUGIN_API setComponentHandler (Vst::IComponentHandler* handler) override
+    {
+        heldRestart.forget();
+        hostThread = handler != nullptr ? std::this_thread::get_id() : std::thread::id();
+        return Vst::EditController::setComponentHandler (handler);
+    }
+
+    /** The host's thread, as the host lends the plug-in's window its run loop: the message loop now runs there. */
+    void hostLendsItsRunLoop() { heldRestart.retry(); }
+
 private:
-    /** Brings the flags that were held back to the host from the message loop. */
+    /** Brings the flags that were held back to the host from the message loop, once that runs on the host's thread. */
     class HeldRestart final : private AsyncUpdater
     {
     public:
@@ -200,11 +218,25 @@ private:
             triggerAsyncUpdate();
         }
 
+        void retry()
+        {
+            if (flags.load() != 0)
+                triggerAsyncUpdate();
+        }
+
+        void forget()
+        {
+            flags = 0;
+            cancelPendingUpdate();
+        }
+
     private:
         void handleAsyncUpdate() override
         {
-            if (const auto held = flags.exchange (0); held != 0)
-                controller.restartComponentOnMessageThread (held);
+            // On a thread of the plug-in's, they wait for the host's.
+            if (controller.isOnHostThread())
+                if (const auto held = flags.exchange (0); held != 0)
+                    controller.restartComponentOnMessageThread (held);
         }
 
         JuceVST3EditController& controller;
@@ -212,11 +244,12 @@ private:
     };
 
     std::atomic<int> statesBeingSet { 0 };
+    std::atomic<std::thread::id> hostThread {};
     HeldRestart heldRestart { *this };
 
     void restartComponentOnMessageThread (int32 flags) override
     {
-        if (statesBeingSet.load() > 0)
+        if (statesBeingSet.load() > 0 || ! isOnHostThread())
         {
             heldRestart.hold (flags);
             return;
@@ -237,4 +270,70 @@ private:
         assertHostMessageThread();
         const JuceVST3EditController::HostSetsState hostSetsState { juceVST3EditController.get() };
 ]=]
+
+[=[    void beginGesture (Vst::ParamID vstParamId)
+    {
+        if (! inSetState && MessageManager::getInstance()->isThisTheMessageThread())
+            beginEdit (vstParamId);
+    }
+
+    void endGesture (Vst::ParamID vstParamId)
+    {
+        if (! inSetState && MessageManager::getInstance()->isThisTheMessageThread())
+            endEdit (vstParamId);
+    }
+
+    void paramChanged (Steinberg::int32 parameterIndex, Vst::ParamID vstParamId, double newValue)
+    {
+        if (inParameterChangedCallback || inSetState)
+            return;
+
+        if (MessageManager::getInstance()->isThisTheMessageThread())]=]
+[=[    void beginGesture (Vst::ParamID vstParamId)
+    {
+        if (! inSetState && isOnHostThread())
+            beginEdit (vstParamId);
+    }
+
+    void endGesture (Vst::ParamID vstParamId)
+    {
+        if (! inSetState && isOnHostThread())
+            endEdit (vstParamId);
+    }
+
+    void paramChanged (Steinberg::int32 parameterIndex, Vst::ParamID vstParamId, double newValue)
+    {
+        if (inParameterChangedCallback || inSetState)
+            return;
+
+        if (isOnHostThread())]=]
+
+[=[    tresult PLUGIN_API terminate() override
+    {
+        if (auto* pluginInstance = getPluginInstance())
+            pluginInstance->removeListener (this);
+
+        audioProcessor = nullptr;
+]=]
+[=[    tresult PLUGIN_API terminate() override
+    {
+        if (auto* pluginInstance = getPluginInstance())
+            pluginInstance->removeListener (this);
+
+        audioProcessor = nullptr;
+        heldRestart.forget();
+        hostThread = std::thread::id();
+]=]
+
+[=[           #if JUCE_LINUX || JUCE_BSD
+            eventHandler->registerHandlerForFrame (plugFrame);
+           #endif
+
+            systemWindow = parent;]=]
+[=[           #if JUCE_LINUX || JUCE_BSD
+            eventHandler->registerHandlerForFrame (plugFrame);
+            owner->hostLendsItsRunLoop();
+           #endif
+
+            systemWindow = parent;]=]
 )

@@ -1,6 +1,8 @@
 // What a host sees of a restore on its own threads, through JUCE's own VST3 hosting as a JUCE host uses it and through
-// the VST2: the restored values in the host parameters as soon as the host's call returns.
+// the VST2: nothing of it that comes later from a thread of the plug-in's, and the restored values in the host
+// parameters as soon as the host's call returns.
 
+#include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 #include "tools/host/BinaryUnderTest.h"
 
@@ -16,6 +18,28 @@ protected:
     const vexa::test::TemporaryHome home;
 };
 } // namespace
+
+// A JUCE host brings each call of its component handler over to its own message thread, where it runs later and knows
+// the instance that it was meant for. One that the plug-in makes from a thread of its own reaches the handler as the
+// host lets the instance go, or after, and then calls into an instance that is gone. Making the next instance waits for
+// the plug-in's message loop to take the lock that it is made under, so whatever the plug-in had queued by then has
+// been sent to the host, and the host's loop, pumped after it, delivers what it was sent.
+TEST (JuceHosting, AnInstanceLetGoRightAfterARestoreIsCalledForNoMore)
+{
+    const vexa::test::TemporaryHome home;
+    const auto changed = Binary (Format::vst3).getStateWith ({ { "ComboBox1", 5 }, { "WetInKnob", 0.75 } });
+    const auto plain = Binary (Format::vst3).getState();
+    auto plugin = HostedPlugin::load (Format::vst3);
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+        plugin->setState (round % 2 == 0 ? changed : plain);
+        plugin.reset();
+        plugin = HostedPlugin::load (Format::vst3);
+        vexa::test::pumpPending();
+    }
+}
 
 // A host reads its parameters right after the restore call, in any state of the threads: the binary playing on a thread
 // of the host's, the host's message loop run or not since the last change, the host's values set just before.

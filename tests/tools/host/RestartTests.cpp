@@ -1,5 +1,5 @@
-// The restarts that the VST3 binary asks its host for while the host loads a preset, as a workstation loads one: the
-// component's state, then the controller's, from the host's message thread.
+// The calls that the VST3 binary makes into its host's component handler while the host loads presets, as a workstation
+// loads one: the component's state, then the controller's, from the host's message thread.
 
 #include "host/Failure.h"
 #include "host/Vst3Controller.h"
@@ -113,19 +113,20 @@ private:
     std::atomic<bool> running { false };
 };
 
-/** A workstation's component handler that notes each restart: its flags, its thread and whether it came while the host
-    was inside one of its calls that set the state, or from inside the host's run loop. */
-class RestartRecorder final : public Vst::IComponentHandler
+/** A workstation's component handler that notes each call: what it was, its thread, whether it came while the host was
+    inside one of its calls that set the state, from inside the host's run loop, or after the host took the handler back. */
+class CallRecorder final : public Vst::IComponentHandler
 {
 public:
-    struct Restart
+    struct Call
     {
+        const char* what = "";
         int32 flags = 0;
         std::thread::id thread;
-        bool duringCall = false, fromRunLoop = false;
+        bool duringCall = false, fromRunLoop = false, afterTakenBack = false;
     };
 
-    explicit RestartRecorder (const RunLoopFrame& loop) : frame (loop) {}
+    explicit CallRecorder (const RunLoopFrame& loop) : frame (loop) {}
 
     tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
     {
@@ -137,17 +138,10 @@ public:
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }
 
-    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
-    tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
-
-    tresult PLUGIN_API restartComponent (int32 flags) override
-    {
-        const std::lock_guard lock (mutex);
-        restarts.push_back ({ flags, std::this_thread::get_id(), inCall.load(), frame.isRunning() });
-        arrived.notify_all();
-        return kResultOk;
-    }
+    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return note ("beginEdit"); }
+    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return note ("performEdit"); }
+    tresult PLUGIN_API endEdit (Vst::ParamID) override { return note ("endEdit"); }
+    tresult PLUGIN_API restartComponent (int32 flags) override { return note ("restartComponent", flags); }
 
     /** Runs the host's call with the handler knowing that it is inside it. */
     template <typename Call>
@@ -158,32 +152,34 @@ public:
         inCall = false;
     }
 
+    void takenBack() { isTakenBack = true; }
+
     /** Whether a restart with the flag is among those after the first count. */
     bool hasRestart (size_t after, int32 flag)
     {
         const std::lock_guard lock (mutex);
-        return std::any_of (restarts.begin() + (ptrdiff_t) std::min (after, restarts.size()), restarts.end(),
-                            [&] (const Restart& r) { return (r.flags & flag) != 0; });
+        return std::any_of (calls.begin() + (ptrdiff_t) std::min (after, calls.size()), calls.end(),
+                            [&] (const Call& c) { return (c.flags & flag) != 0; });
     }
 
-    void waitBriefly()
-    {
-        std::unique_lock lock (mutex);
-        arrived.wait_for (lock, std::chrono::milliseconds (10));
-    }
-
-    std::vector<Restart> getRestarts()
+    std::vector<Call> getCalls()
     {
         const std::lock_guard lock (mutex);
-        return restarts;
+        return calls;
     }
 
 private:
+    tresult note (const char* what, int32 flags = 0)
+    {
+        const std::lock_guard lock (mutex);
+        calls.push_back ({ what, flags, std::this_thread::get_id(), inCall.load(), frame.isRunning(), isTakenBack.load() });
+        return kResultOk;
+    }
+
     const RunLoopFrame& frame;
     std::mutex mutex;
-    std::condition_variable arrived;
-    std::vector<Restart> restarts;
-    std::atomic<bool> inCall { false };
+    std::vector<Call> calls;
+    std::atomic<bool> inCall { false }, isTakenBack { false };
 };
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
@@ -243,11 +239,14 @@ protected:
     const vexa::test::TemporaryHome home;
 };
 
-// A workstation may hold a lock of its own across the calls that set the state, and take it again in restartComponent:
-// a restart from inside those calls leaves it waiting there for good. The one that comes afterwards tells it that the
-// values of the parameters have changed. Without a window, the plug-in's messages run on a thread of its own; with one,
-// on the thread that runs the host's loop.
-TEST_P (RestartOnPresetLoad, NoRestartComesInsideTheHostsCallsAndOneComesAfterOnTheMessageThread)
+// The interfaces have the component handler called on the host's thread, and a JUCE host that is called from another
+// brings the call over to its own message thread, where it comes later, maybe after the instance has gone. A
+// workstation may also hold a lock of its own across the calls that set the state, and take it again in
+// restartComponent: a restart from inside those calls leaves it waiting there for good. Without a window the plug-in's
+// messages run on a thread of its own, so no call comes: the host reads the parameters after it has set the
+// controller's state. With one, the host's loop runs them, and a restart that tells it the values have changed comes
+// from there, after the host's calls. Once the host has taken the handler back, nothing calls it.
+TEST_P (RestartOnPresetLoad, TheHandlerIsCalledOnTheHostsThreadOutsideItsStateCallsAndNeverOnceTakenBack)
 {
     const auto presets = std::array { Binary (Format::vst3).getStateWith ({ { "ComboBox1", 5 }, { "WetInKnob", 0.75 } }),
                                       Binary (Format::vst3).getStateWith ({ { "ComboBox1", 9 } }) };
@@ -255,79 +254,101 @@ TEST_P (RestartOnPresetLoad, NoRestartComesInsideTheHostsCallsAndOneComesAfterOn
     Vst3Module module;
     const auto instance = module.makeInstance (256);
     RunLoopFrame frame;
-    RestartRecorder handler (frame);
+    CallRecorder handler (frame);
     Vst3Controller controller (module, *instance, handler);
-    const auto view = GetParam().windowOpen ? std::make_unique<OpenView> (controller.get(), frame) : nullptr;
+    auto view = GetParam().windowOpen ? std::make_unique<OpenView> (controller.get(), frame) : nullptr;
 
     std::atomic<bool> stop { false };
     std::atomic<std::thread::id> audioThread;
     std::thread audio;
 
     if (GetParam().rolling)
-        audio = std::thread ([&]
-                             {
-                                 audioThread = std::this_thread::get_id();
-                                 juce::AudioBuffer<float> block (2, 256);
+        audio = std::thread (
+            [&]
+            {
+                audioThread = std::this_thread::get_id();
+                juce::AudioBuffer<float> block (2, 256);
 
-                                 while (! stop)
-                                 {
-                                     for (int channel = 0; channel < 2; ++channel)
-                                         for (int i = 0; i < block.getNumSamples(); ++i)
-                                             block.setSample (channel, i, 0.1f * std::sin ((float) i * 0.05f));
+                while (! stop)
+                {
+                    for (int channel = 0; channel < 2; ++channel)
+                        for (int i = 0; i < block.getNumSamples(); ++i)
+                            block.setSample (channel, i, 0.1f * std::sin ((float) i * 0.05f));
 
-                                     instance->process (block);
-                                 }
-                             });
+                    instance->process (block);
+                }
+            });
 
-    for (int load = 0; load < 4; ++load)
+    // Making an instance waits for the plug-in's message loop to take the lock that it is made under, so whatever the
+    // plug-in had queued before has run by then.
+    const auto letThePluginsLoopRun = [&] { module.makeInstance (256).reset(); };
+
+    const auto loadAll = [&]
     {
-        SCOPED_TRACE ("load " + juce::String (load));
-        const auto before = handler.getRestarts().size();
-        bool taken = false;
-
-        handler.during ([&] { taken = controller.loadPreset (presets[(size_t) load % presets.size()]); });
-        EXPECT_TRUE (taken);
-
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-
-        while (! handler.hasRestart (before, Vst::kParamValuesChanged) && std::chrono::steady_clock::now() < deadline)
+        for (int load = 0; load < 4; ++load)
         {
-            if (view != nullptr)
-                frame.runOnce (std::chrono::milliseconds (10));
-            else
-                handler.waitBriefly();
-        }
+            SCOPED_TRACE ("load " + juce::String (load));
+            const auto before = handler.getCalls().size();
+            bool taken = false;
 
-        EXPECT_TRUE (handler.hasRestart (before, Vst::kParamValuesChanged));
-    }
+            handler.during ([&] { taken = controller.loadPreset (presets[(size_t) load % presets.size()]); });
+            EXPECT_TRUE (taken);
+
+            for (int index = 0; index < controller.get().getParameterCount(); ++index)
+            {
+                Vst::ParameterInfo info {};
+                controller.get().getParameterInfo (index, info);
+                controller.get().setParamNormalized (info.id, (index % 3) / 2.0);
+            }
+
+            letThePluginsLoopRun();
+
+            if (view != nullptr)
+            {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+
+                while (! handler.hasRestart (before, Vst::kParamValuesChanged) && std::chrono::steady_clock::now() < deadline)
+                    frame.runOnce (std::chrono::milliseconds (10));
+
+                EXPECT_TRUE (handler.hasRestart (before, Vst::kParamValuesChanged));
+            }
+        }
+    };
+
+    loadAll();
+    view.reset();
+    controller.get().setComponentHandler (nullptr);
+    handler.takenBack();
+    loadAll();
+    letThePluginsLoopRun();
 
     stop = true;
 
     if (audio.joinable())
         audio.join();
 
-    const auto restarts = handler.getRestarts();
-    ASSERT_FALSE (restarts.empty());
-    const auto messageThread = restarts.front().thread;
+    const auto calls = handler.getCalls();
 
-    for (const auto& restart : restarts)
+    if (GetParam().windowOpen)
     {
-        SCOPED_TRACE ("flags " + juce::String (restart.flags));
-        EXPECT_FALSE (restart.duringCall);
-        EXPECT_EQ (restart.thread, messageThread);
-        EXPECT_NE (restart.thread, audioThread.load());
+        EXPECT_FALSE (calls.empty());
+    }
 
-        if (view != nullptr)
+    for (const auto& call : calls)
+    {
+        SCOPED_TRACE (juce::String (call.what) + " with flags " + juce::String (call.flags));
+        EXPECT_FALSE (call.afterTakenBack);
+        EXPECT_EQ (call.thread, std::this_thread::get_id());
+        EXPECT_NE (call.thread, audioThread.load());
+
+        if (std::string_view (call.what) == "restartComponent")
         {
-            EXPECT_EQ (restart.thread, std::this_thread::get_id());
-            EXPECT_TRUE (restart.fromRunLoop);
-        }
-        else
-        {
-            EXPECT_NE (restart.thread, std::this_thread::get_id());
+            EXPECT_FALSE (call.duringCall);
+            EXPECT_TRUE (call.fromRunLoop);
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Vst3, RestartOnPresetLoad, testing::ValuesIn (cases), [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Vst3, RestartOnPresetLoad, testing::ValuesIn (cases),
+                          [] (const auto& info) { return std::string (info.param.name); });
 } // namespace host
