@@ -118,6 +118,7 @@ TEST (SfzImporter, BrokenFilesGiveTheirErrorAndLine)
         { "<control>\n<group>\n<region>\n", 2, "no valid parent for group" },
         { "sample=a.wav\n", 1, "No Region for opcode" },
         { "<region> group_label=x\n", 0, "type mismatch" },
+        { "<global>\n<group>\n<control>\n<region> sample=a.wav\n", 0, "type mismatch" },
         { "", 0, "No global section found" },
         { "// only a comment\n\n   ", 3, "No global section found" },
         { "<control> default_path=x", 1, "No global section found" },
