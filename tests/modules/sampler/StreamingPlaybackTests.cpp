@@ -471,6 +471,28 @@ TEST_F (StreamingFixture, ARefillThatIsLateGivesSilenceAndEndsTheNote)
     EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
 }
 
+TEST_F (StreamingFixture, SwappedBuffersSayWhetherARefillIsStillInProgress)
+{
+    Blocker blocker;
+    auto sound = makeSound (fileLength, 4096);
+    threadPool.addJob (&blocker);
+
+    while (! blocker.started)
+        std::this_thread::yield();
+
+    SampleLoader loader (&threadPool);
+    loader.start (sound.get(), 0);
+    EXPECT_FALSE (loader.swapBuffers()) << "the first refill waits behind the blocker";
+
+    blocker.released = true;
+
+    while (loader.isBusy())
+        std::this_thread::yield();
+
+    EXPECT_TRUE (loader.swapBuffers());
+    loader.reset();
+}
+
 TEST_F (StreamingFixture, ALateRefillInALongBlockKeepsWhatWasPlayedAndSilencesTheRest)
 {
     Blocker blocker;

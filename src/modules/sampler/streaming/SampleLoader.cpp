@@ -204,9 +204,7 @@ bool SampleLoader::advance (double voicePosition)
         nextReadPosition += bufferA.getNumSamples();
         readIndex = voicePosition - bufferStart;
 
-        auto* next = readBuffer.load() == &bufferA ? &bufferB : &bufferA;
-        writeBuffer = readBuffer.load() == &bufferA ? &bufferA : &bufferB;
-        readBuffer = next;
+        swapBuffers();
         return requestNextBuffer();
     }
 
@@ -223,6 +221,14 @@ bool SampleLoader::advance (double voicePosition)
     }
 
     return true;
+}
+
+bool SampleLoader::swapBuffers() noexcept
+{
+    const auto wasA = readBuffer.load() == &bufferA;
+    readBuffer = wasA ? &bufferB : &bufferA;
+    writeBuffer = wasA ? &bufferA : &bufferB;
+    return ! hasPendingRefill();
 }
 
 void SampleLoader::reset()

@@ -75,6 +75,11 @@ public:
     /** Audio thread. Ends playback; a file sound's handles are released on the sample thread. */
     void reset();
 
+    /** Audio thread. The buffer that was read becomes the one to write, and the other the one to read. True when no
+        refill is in progress.
+    */
+    bool swapBuffers() noexcept;
+
     StreamingSamplerSound* getLoadedSound() const noexcept { return sound; }
 
     //==============================================================================
