@@ -212,6 +212,14 @@ TEST_F (StreamingFixture, AStandaloneMonolithReaderStartsAtTheOffsetAndEndsWhere
         EXPECT_NEAR (samples[1], signalAt (0, 14999), 1.0 / 16384.0);
     }
 
+    // Playback's reader covers the stored section as it stands.
+    const auto section = info.createSectionReader (0, 0);
+    ASSERT_NE (section, nullptr);
+    EXPECT_EQ (section->getStartSample(), 5000);
+    EXPECT_EQ (section->lengthInSamples, std::min<juce::int64> (30000, fileLength - 5000));
+    EXPECT_EQ (info.createSectionReader (0, 1), nullptr);
+    EXPECT_EQ (info.createSectionReader (1, 0), nullptr);
+
     EXPECT_EQ (info.getMonolithFile (0, 0), file);
     EXPECT_EQ (info.getMonolithFile (1, 0), juce::File());
     EXPECT_EQ (info.getMonolithFile (0, 1), juce::File());

@@ -107,10 +107,8 @@ void FileAccess::openFileHandles()
 
     if (isMonolith())
     {
-        if (auto* source = monolith->getMemoryReader (monolithChannelIndex, monolithSampleIndex))
+        if (auto section = monolith->createSectionReader (monolithChannelIndex, monolithSampleIndex))
         {
-            auto section = std::make_unique<wavoc::WavocSubSectionReader> (*source, monolith->getMonolithOffset (monolithSampleIndex),
-                                                                           monolith->getMonolithLength (monolithSampleIndex));
             stereo = section->numChannels > 1;
             length = monolith->getMonolithLength (monolithSampleIndex);
             reader = std::move (section);

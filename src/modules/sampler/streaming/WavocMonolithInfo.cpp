@@ -107,6 +107,17 @@ wavoc::WavocMemoryMappedAudioFormatReader* WavocMonolithInfo::getMemoryReader (i
     return juce::isPositiveAndBelow (index, (int) memoryReaders.size()) ? memoryReaders[(size_t) index].get() : nullptr;
 }
 
+std::unique_ptr<wavoc::WavocSubSectionReader> WavocMonolithInfo::createSectionReader (int channelIndex, int sampleIndex) const
+{
+    if (getEntry (sampleIndex) == nullptr)
+        return nullptr;
+
+    if (auto* source = getMemoryReader (channelIndex, sampleIndex))
+        return std::make_unique<wavoc::WavocSubSectionReader> (*source, getMonolithOffset (sampleIndex), getMonolithLength (sampleIndex));
+
+    return nullptr;
+}
+
 juce::int64 WavocMonolithInfo::getMonolithOffset (int sampleIndex) const noexcept
 {
     const auto* entry = getEntry (sampleIndex);

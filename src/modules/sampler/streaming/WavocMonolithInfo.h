@@ -5,6 +5,7 @@
 namespace wavoc
 {
 class WavocMemoryMappedAudioFormatReader;
+class WavocSubSectionReader;
 }
 
 namespace vexa
@@ -49,6 +50,11 @@ public:
     juce::int64 getMonolithLength (int sampleIndex) const noexcept;
     double getSampleRate (int sampleIndex) const noexcept;
     juce::String getFileName (int sampleIndex, int channelIndex) const;
+
+    /** The reader of playback over the sample's section of the mapped file that holds this microphone position; null
+        for an index out of range, or before fillMetadataInfo(). It reads the map's memory, so this object must outlive it.
+    */
+    std::unique_ptr<wavoc::WavocSubSectionReader> createSectionReader (int channelIndex, int sampleIndex) const;
 
     /** A reader over the sample that is not shared with playback and reads floats from a stream of its own. */
     std::unique_ptr<juce::AudioFormatReader> createStandaloneReader (int channelIndex, int sampleIndex) const;
