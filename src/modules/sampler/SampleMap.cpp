@@ -306,6 +306,10 @@ void SampleMap::sendSampleCountChanged()
 }
 
 //==============================================================================
+juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> SampleMap::getSound (int index) const { return sampler.getSoundAt (index); }
+
+int SampleMap::getRRGroupAmount() const noexcept { return sampler.getRRGroupAmount(); }
+
 void SampleMap::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id)
 {
     // Whatever changes in the tree is an edit that the sampler's state must keep, the map's own attributes and what

@@ -71,6 +71,12 @@ public:
     bool hasUnsavedChanges() const noexcept { return changedSinceLoad; }
 
     ModulatorSampler& getSampler() const noexcept { return sampler; }
+
+    /** The sampler's sound at the index, or null, as ModulatorSampler::getSoundAt() gives it. */
+    juce::ReferenceCountedObjectPtr<ModulatorSamplerSound> getSound (int index) const;
+
+    /** The sampler's "RRGroupAmount". */
+    int getRRGroupAmount() const noexcept;
     /** Of the expansion that the map's reference names, else of the current one, else the product's. */
     FileHandlerBase& getFileHandler() const;
     ModulatorSamplerSoundPool& getSoundPool() const;

@@ -73,6 +73,19 @@ TEST_F (SampleMapTest, SoundsFollowTheChildrenOfTheTree)
     EXPECT_NEAR (soundAt (2).getGainFactor(), 0.501f, 0.001f);
 }
 
+TEST_F (SampleMapTest, TheMapGivesItsSamplersSoundsByIndexAndItsGroupAmount)
+{
+    load (threeGroups());
+    const auto& map = sampler.getSampleMap();
+
+    EXPECT_EQ (map.getRRGroupAmount(), 3);
+    EXPECT_EQ (map.getSound (2), sampler.getSoundAt (2));
+    ASSERT_NE (map.getSound (2), nullptr);
+
+    for (const auto index : { -1, 3 })
+        EXPECT_EQ (map.getSound (index), nullptr) << index;
+}
+
 TEST_F (SampleMapTest, SoundsOfTheSameFileShareOneStreamedSampleUnlessSharingIsOff)
 {
     const auto file = writeFile ("a.wav");
