@@ -138,8 +138,13 @@ void ChokeGroupProcessor::chokeMessageSent()
 {
     auto* synth = getOwnerSynth();
 
+    // With no sound generator to end them the notes are still forgotten, so that a later choke does not end them.
     if (synth == nullptr)
+    {
+        activeNoteOns.clear();
+        receivedNoteOffs.clear();
         return;
+    }
 
     const auto end = [&] (const VexaEvent& event, bool isNoteOn)
     {

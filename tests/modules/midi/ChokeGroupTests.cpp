@@ -49,6 +49,19 @@ TEST_F (ChokeGroups, WithoutKillingAChokeSendsNoteOffsAndResendsThoseReceived)
         EXPECT_TRUE (voice->hasReceivedNoteOff()) << voice->getCurrentlyPlayingNote();
 }
 
+TEST_F (ChokeGroups, AChokeWithoutASoundGeneratorStillForgetsTheNotes)
+{
+    render (first, 1, { noteOn (60) });
+    firstChoke.setOwnerSynth (nullptr);
+    render (second, 1, { noteOn (64) });
+    firstChoke.setOwnerSynth (&first);
+    ASSERT_EQ (first.getNumActiveVoices(), 1);
+
+    render (second, 1, { noteOn (65) });
+    render (first, 4);
+    EXPECT_EQ (first.getNumActiveVoices(), 1);
+}
+
 TEST_F (ChokeGroups, GroupZeroNeitherChokesNorIsChokedButItsKeyRangeHolds)
 {
     secondChoke.setAttribute (ChokeGroupProcessor::ChokeGroup, 0.0f, juce::dontSendNotification);
