@@ -1,4 +1,5 @@
 #include "modules/AudioThreadAttributes.h"
+#include "modules/effects/ConvolutionEffect.h"
 
 namespace vexa::test
 {
@@ -41,6 +42,17 @@ TEST_F (AudioThreadAttributes, TakeEffectSoonAfter)
         EXPECT_TRUE (pumpUntil ([&] { return module->getAttribute (index) == change.value; }));
         EXPECT_TRUE (settle());
     }
+}
+
+TEST_F (AudioThreadAttributes, AConvolutionLeavesAFileLoadedOnTheAudioThreadToItsLoader)
+{
+    auto module = make ("Convolution");
+    auto& effect = dynamic_cast<ConvolutionEffect&> (*module);
+
+    onAudioThread ([&] { effect.getBuffer().loadFromEmbeddedData (makeConstant (2, 1, 2.0f), sampleRate); });
+    EXPECT_TRUE (effect.isReloading());
+    EXPECT_TRUE (pumpUntil ([&] { return ! effect.isReloading(); }));
+    EXPECT_TRUE (settle());
 }
 
 TEST_F (AudioThreadAttributes, AnEnvelopeTurnedPolyphonicLeavesTheFilterToBuildItsVoicesElsewhere)

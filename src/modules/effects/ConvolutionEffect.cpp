@@ -1,5 +1,6 @@
 #include "modules/effects/ConvolutionEffect.h"
 
+#include "core/controller/KillStateHandler.h"
 #include "core/services/log/DebugLogger.h"
 #include "dsp/Signal.h"
 
@@ -123,10 +124,15 @@ ConvolutionEffect::Impulse ConvolutionEffect::getImpulse() const
 
 void ConvolutionEffect::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var)
 {
-    // A new file, as a restore or a script loads it, is made into convolvers on the reverb's loader, so that the caller
-    // waits for no transform, and heard a fixed time after the next block starts.
-    if (type == ComplexDataUIUpdaterBase::EventType::ContentChange || type == ComplexDataUIUpdaterBase::EventType::ContentRedirected)
+    if (type != ComplexDataUIUpdaterBase::EventType::ContentChange && type != ComplexDataUIUpdaterBase::EventType::ContentRedirected)
+        return;
+
+    // A new file is made into convolvers at once, and heard from the next block. The audio thread makes none: from there
+    // the reverb's loader makes them, and they are heard a fixed time after the next block starts.
+    if (getMainController()->getKillStateHandler().getCurrentThread() == TargetThread::AudioThread)
         requestUpdateInBackground();
+    else
+        requestUpdate (juce::sendNotificationSync);
 }
 
 juce::ValueTree ConvolutionEffect::exportAsValueTree() const

@@ -38,7 +38,7 @@ TEST_F (ConvolutionEffectTests, AToneComesOutAsLoudAtEveryHostRate)
         EXPECT_NEAR (getWetLevel (rate), atFileRate, 0.5f) << rate;
 }
 
-TEST_F (ConvolutionEffectTests, ANewFileIsMadeIntoConvolversOnTheLoaderAndHeardAFixedTimeAfterTheNextBlock)
+TEST_F (ConvolutionEffectTests, ANewFileIsMadeIntoConvolversAtOnceAndHeardFromTheNextBlock)
 {
     auto effect = create<ConvolutionEffect> ("Convolution");
     effect->setAttribute (ConvolutionEffect::DryGain, -100.0f, juce::dontSendNotification);
@@ -56,22 +56,20 @@ TEST_F (ConvolutionEffectTests, ANewFileIsMadeIntoConvolversOnTheLoaderAndHeardA
     };
     const auto loadUnitImpulse = [&] (float height) { effect->getBuffer().loadFromEmbeddedData (makeConstant (2, 1, height), sampleRate); };
 
-    // Where nothing has played yet, at once: all there is to hear is the wet gain coming up from 0.
+    // Where nothing has played yet, all there is to hear is the wet gain coming up from 0.
     loadUnitImpulse (2.0f);
     EXPECT_NEAR (play (4).getSample (0, 4 * blockSize - 1), 1.0f, 1.0e-5f);
 
     loadUnitImpulse (6.0f);
-    EXPECT_TRUE (effect->isReloading()) << "the convolvers were made on the thread that loaded the file";
+    EXPECT_FALSE (effect->isReloading()) << "nothing is left to the loader";
 
-    // The first block after the load starts at 0 here; the first to start 100 ms on is the ninth after it.
-    constexpr int heardAt = 9 * blockSize, crossfade = 882;
-    const auto output = play (12);
-    const auto old = output.findMinMax (0, 0, heardAt);
-    EXPECT_NEAR (old.getStart(), 1.0f, 1.0e-5f) << "the old impulse until the hand-over";
-    EXPECT_NEAR (old.getEnd(), 1.0f, 1.0e-5f) << "the old impulse until the hand-over";
-    EXPECT_GT (output.getSample (0, heardAt + 1), 1.005f) << "a crossfade from there on";
-    EXPECT_NEAR (output.getSample (0, heardAt + crossfade + 100), 3.0f, 1.0e-5f);
-    EXPECT_FALSE (effect->isReloading());
+    // The next block starts the crossfade from the old impulse to the new.
+    constexpr int crossfade = 882;
+    const auto output = play (4);
+    EXPECT_NEAR (output.getSample (0, 0), 1.0f, 1.0e-5f);
+    EXPECT_GT (output.getSample (0, 1), 1.005f);
+    EXPECT_NEAR (output.getSample (0, crossfade + 100), 3.0f, 1.0e-5f);
+    EXPECT_NEAR (output.getSample (1, 4 * blockSize - 1), 3.0f, 1.0e-5f);
 }
 
 TEST_F (ConvolutionEffectTests, ReadsAndPassesOnItsAttributesAsTheyAreStated)
