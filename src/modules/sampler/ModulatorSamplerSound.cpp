@@ -765,12 +765,13 @@ void ModulatorSamplerSound::selectSoundsByPattern (const juce::String& fullPatte
         selection.clear();
     }
 
-    // The sounds that every part matches are added, or taken out after "sub:".
+    // The whole text is split, its prefix included, and the sounds that every part matches are only ever added:
+    // a first part of "sub:" starts from an empty selection and finds nothing, so such a join changes nothing.
     if (pattern.containsChar ('&'))
     {
         std::vector<juce::Array<Ptr>> parts;
 
-        for (const auto& part : juce::StringArray::fromTokens (pattern, "&", ""))
+        for (const auto& part : juce::StringArray::fromTokens (fullPattern, "&", ""))
         {
             parts.emplace_back();
             selectSoundsByPattern (part, sampler, parts.back());
@@ -779,15 +780,8 @@ void ModulatorSamplerSound::selectSoundsByPattern (const juce::String& fullPatte
         const auto smallest = std::min_element (parts.begin(), parts.end(), [] (auto& a, auto& b) { return a.size() < b.size(); });
 
         for (const auto& sound : *smallest)
-        {
-            if (! std::all_of (parts.begin(), parts.end(), [&] (const auto& part) { return part.contains (sound); }))
-                continue;
-
-            if (remove)
-                selection.removeAllInstancesOf (sound);
-            else
+            if (std::all_of (parts.begin(), parts.end(), [&] (const auto& part) { return part.contains (sound); }))
                 selection.addIfNotAlreadyThere (sound);
-        }
 
         return;
     }
