@@ -157,8 +157,12 @@ juce::var ModuleReference::addGlobalModulator (int chainIndex, const juce::var& 
     const auto* reference = dynamic_cast<ScriptingModulator*> (source.getObject());
     auto* chain = ask (*this, [&] (Processor& p) { return dynamic_cast<ModulatorChain*> (p.getChildProcessor (chainIndex)); });
 
-    if (reference == nullptr || chain == nullptr)
+    if (reference == nullptr)
         return {};
+
+    // A chain index that names no modulator chain gives a reference to no module, whose calls do nothing.
+    if (chain == nullptr)
+        return new ScriptingModulator (getScriptHost(), nullptr);
 
     auto* module = ApiHelpers::ModuleHandler::addConnectedGlobalModulator (*chain, reference->getModule(), id, isStatic, getScriptHost());
     return new ScriptingModulator (getScriptHost(), module);
@@ -178,8 +182,9 @@ juce::var ModuleReference::getModulatorChain (int chainIndex) const
 juce::var ModuleReference::addModulator (int chainIndex, const juce::String& type, const juce::String& id)
 {
     auto* chain = ask (*this, [&] (Processor& p) { return dynamic_cast<ModulatorChain*> (p.getChildProcessor (chainIndex)); });
+
     if (chain == nullptr)
-        return {};
+        return new ScriptingModulator (getScriptHost(), nullptr);
 
     return new ScriptingModulator (getScriptHost(), ApiHelpers::ModuleHandler::addModule (*chain, type, id, -1, getScriptHost()));
 }
