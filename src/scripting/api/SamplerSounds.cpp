@@ -90,7 +90,9 @@ void Sampler::refreshInterface()
     if (auto* owner = findSampler ("refreshInterface"))
     {
         owner->sendOtherChangeMessage (interfaceSlot);
-        owner->getSampleMap().getSoundPool().sendChangeMessage();
+
+        // The controller's own pool, also while an expansion's pool holds the map's sounds.
+        owner->getMainController()->getPools().getSoundPool<ModulatorSamplerSoundPool>().sendChangeMessage();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "modules/sampler/SamplerModules.h"
 #include "core/controller/KillStateHandler.h"
 #include "pools/PoolFixtures.h"
+#include "pools/expansions/ExpansionHandler.h"
 #include "core/controller/MainController.h"
 #include "core/controller/files/FrontendHandler.h"
 #include "scripting/api/Sampler.h"
@@ -26,7 +27,7 @@ namespace
 class SamplerApi : public ScriptFixture
 {
 protected:
-    SamplerApi()
+    explicit SamplerApi (ProjectInfo project = makeTestProject()) : ScriptFixture (std::move (project))
     {
         registerSamplerModules (controller);
         sampler = add<ModulatorSampler> (chain(), "Sampler", 8);
@@ -67,6 +68,28 @@ protected:
     TemporaryFolder folder;
     ModulatorSampler* sampler = nullptr;
     JavascriptMidiProcessor* unbound = nullptr;
+};
+
+/** The same in a product with expansions on disk, with the expansion "Caves" selected. */
+class SamplerApiInExpansion : public SamplerApi
+{
+protected:
+    SamplerApiInExpansion() : SamplerApi (makeProject())
+    {
+        auto& expansions = controller.getExpansionHandler();
+        const auto root = expansions.getExpansionFolder().getChildFile ("Caves");
+        EXPECT_TRUE (root.getChildFile ("SampleMaps").createDirectory());
+        EXPECT_TRUE (root.getChildFile ("expansion_info.xml").replaceWithText ("<ExpansionInfo Name=\"Caves\"/>"));
+        expansions.refreshExpansions();
+        EXPECT_TRUE (expansions.setCurrentExpansionByName ("Caves"));
+    }
+
+    static ProjectInfo makeProject()
+    {
+        auto project = makeTestProject();
+        project.expansionType = ProjectInfo::ExpansionType::FilesOnly;
+        return project;
+    }
 };
 } // namespace
 
@@ -335,6 +358,31 @@ TEST_F (SamplerApi, ARefreshedInterfaceTellsTheSamplersDisplaysAndTheSoundPool)
 
     pool.removeListener (&heard);
     EXPECT_TRUE (takeSoftErrors().isEmpty());
+}
+
+// The map's sounds are then in the expansion's pool, but the pool that is told is the controller's own.
+TEST_F (SamplerApiInExpansion, ARefreshedInterfaceTellsTheControllersSoundPool)
+{
+    compile ("var unused;");
+
+    struct Heard final : PoolBase::Listener
+    {
+        void poolEntryChanged (const PoolBase::Reference&) override { ++times; }
+        int times = 0;
+    } heard;
+
+    auto& pool = controller.getPools().getSoundPool<ModulatorSamplerSoundPool>();
+    ASSERT_NE (&sampler->getSampleMap().getSoundPool(), &pool);
+    pool.addListener (&heard);
+
+    // What loading the map posted is heard first.
+    pumpPending();
+    heard.times = 0;
+
+    EXPECT_EQ (run ("Sampler.refreshInterface();"), "");
+    EXPECT_TRUE (pumpUntil ([&] { return heard.times > 0; }));
+
+    pool.removeListener (&heard);
 }
 
 TEST_F (SamplerApi, SampleMapsLoadFromListsAndText)
