@@ -6,6 +6,7 @@
 #include "modules/hardcoded/HardcodedPolyphonicFX.h"
 #include "modules/hardcoded/HardcodedTimeVariantModulator.h"
 #include "modules/hardcoded/HostedNetwork.h"
+#include "modules/sampler/XYZSampleMapProvider.h"
 #include "nodes/library/envelope/VoiceManager.h"
 #include "nodes/runtime/factory/StaticLibraryHostFactory.h"
 #include "support/Signals.h"
@@ -74,6 +75,15 @@ struct FilterDisplay : VexaDspBase
     static inline plyx::ExternalData lastView;
 };
 
+/** Has a table and an audio file, and leaves the audio as it is. */
+struct DataSlots : VexaDspBase
+{
+    static constexpr NodeTraits traits { .id = "data", .numChannels = 2, .numDataObjects = { .tables = 1, .audioFiles = 1 } };
+
+    void setExternalData (const plyx::ExternalData&, int) {}
+    void process (const ProcessDataDyn&) noexcept {}
+};
+
 struct TestFactory : dll::StaticLibraryHostFactory
 {
     TestFactory()
@@ -82,6 +92,7 @@ struct TestFactory : dll::StaticLibraryHostFactory
         registerNode<Offset<2>>();
         registerNode<Offset<4>>();
         registerNode<FilterDisplay>();
+        registerNode<DataSlots>();
     }
 
     bool initOpaqueNode (OpaqueNode& node, int index, bool poly) override
@@ -180,6 +191,48 @@ TEST_F (Hardcoded, TakesItsAttributesFromTheNetwork)
     EXPECT_EQ (effect.getCurrentEffectId(), "");
     EXPECT_EQ (effect.getNumParameters(), 0);
     EXPECT_THAT (render (effect), Each (1.0f));
+}
+
+TEST_F (Hardcoded, DescribesAndSavesItsParametersAndDataUnderTheirNames)
+{
+    ASSERT_TRUE (effect.setEffect ("stereo"));
+    const auto properties = effect.getParameterProperties()[0];
+
+    for (const auto& [key, value] : { std::pair ("min", 0.0), std::pair ("max", 8.0), std::pair ("stepSize", 1.0),
+                                      std::pair ("middlePosition", 2.5), std::pair ("defaultValue", 2.0) })
+        EXPECT_NEAR ((double) properties[key], value, 1.0e-5) << key;
+
+    EXPECT_EQ (properties["text"].toString(), "stereo");
+    EXPECT_EQ (effect.getParameterProperties().size(), 1);
+
+    auto tree = effect.exportAsValueTree();
+    EXPECT_EQ (tree["Network"].toString(), "stereo");
+    EXPECT_EQ ((double) tree["stereo"], 2.0);
+    const auto packs = tree.getChildWithName ("SliderPacks");
+    ASSERT_EQ (packs.getNumChildren(), 1);
+    EXPECT_TRUE (packs.getChild (0).hasType ("SliderPack"));
+    EXPECT_TRUE (packs.getChild (0).hasProperty ("EmbeddedData"));
+    EXPECT_FALSE (tree.getChildWithName ("Tables").isValid());
+    EXPECT_FALSE (tree.getChildWithName ("AudioFiles").isValid());
+
+    // The audio file of a network offers the sets of samples that a sample map or an SFZ file make.
+    registerXYZProviders (controller);
+    ASSERT_TRUE (effect.setEffect ("data"));
+    tree = effect.exportAsValueTree();
+    EXPECT_TRUE (tree.getChildWithName ("Tables").getChildWithName ("Table").hasProperty ("EmbeddedData"));
+    const auto file = tree.getChildWithName ("AudioFiles").getChildWithName ("AudioFile");
+
+    for (const auto* key : { "EmbeddedData", "MinValue", "MaxValue" })
+        EXPECT_TRUE (file.hasProperty (key)) << key;
+
+    auto* audioFile = effect.getAudioFile (0);
+    ASSERT_NE (audioFile, nullptr);
+    std::vector<juce::String> providers;
+
+    for (const auto& id : audioFile->getAvailableXYZProviders())
+        providers.push_back (id.toString());
+
+    EXPECT_THAT (providers, ::testing::UnorderedElementsAre ("SampleMap", "SFZ"));
 }
 
 TEST_F (Hardcoded, PassesAudioThroughANetworkThatCannotRun)
