@@ -1,8 +1,8 @@
 #include "modules/sampler/SampleMap.h"
 
+#include "base/async/Prompts.h"
 #include "core/controller/KillStateHandler.h"
 #include "core/controller/SampleManager.h"
-#include "base/async/Prompts.h"
 #include "core/controller/files/FrontendHandler.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
@@ -40,12 +40,17 @@ SampleMap::~SampleMap()
 
 FileHandlerBase& SampleMap::getFileHandler() const
 {
-    const auto& expansions = sampler.getMainController()->getExpansionHandler();
+    auto* controller = sampler.getMainController();
 
-    if (auto* expansion = expansions.getExpansionForReference (reference.getReferenceString()))
+    if (auto* expansion = controller->getExpansionHandler().getExpansionForReference (reference.getReferenceString()))
         return *expansion;
 
-    return expansions.getCurrentFileHandler();
+    // The pool of maps that is current: a full expansion's in that mode, else the product's, whichever expansion is
+    // selected. A map of the product finds its samples in the product's folder.
+    if (auto* full = FullInstrumentExpansion::getCurrentFullExpansion (controller))
+        return *full;
+
+    return controller->getFrontendHandler();
 }
 
 ModulatorSamplerSoundPool& SampleMap::getSoundPool() const { return getFileHandler().getPools().getSoundPool<ModulatorSamplerSoundPool>(); }

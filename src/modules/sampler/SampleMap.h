@@ -77,7 +77,7 @@ public:
 
     /** The sampler's "RRGroupAmount". */
     int getRRGroupAmount() const noexcept;
-    /** Of the expansion that the map's reference names, else of the current one, else the product's. */
+    /** Of the expansion that the map's reference names, else of the current full expansion in that mode, else the product's. */
     FileHandlerBase& getFileHandler() const;
     ModulatorSamplerSoundPool& getSoundPool() const;
     float getCrossfadeGamma() const { return (float) data.getProperty ("CrossfadeGamma", 1.0); }

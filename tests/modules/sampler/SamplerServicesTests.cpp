@@ -1,7 +1,8 @@
-#include "pools/PoolFixtures.h"
-#include "modules/sampler/SamplerFixture.h"
-#include "pools/expansions/ExpansionHandler.h"
 #include "core/controller/ScriptTaskQueue.h"
+#include "core/controller/files/FrontendHandler.h"
+#include "modules/sampler/SamplerFixture.h"
+#include "pools/PoolFixtures.h"
+#include "pools/expansions/ExpansionHandler.h"
 
 namespace vexa::test
 {
@@ -567,6 +568,30 @@ TEST_F (ExpansionSamplerTest, ChangingWhetherTheProductsSamplesAreSharedLeavesAM
 
     caves.getPools().getSoundPool<ModulatorSamplerSoundPool>().setAllowDuplicateSamples (false);
     ASSERT_TRUE (pumpUntil ([&] { return (int) sampler.getSoundAt (0)->getSampleProperty (SampleIds::Root) == 60; }));
+}
+
+TEST_F (ExpansionSamplerTest, AMapOfTheProductKeepsToTheProductsPoolWhileAnExpansionIsSelected)
+{
+    auto& product = controller.getFrontendHandler();
+    const auto samples = handler.getExpansionFolder().getSiblingFile ("ProductSamples");
+    ASSERT_TRUE (samples.createDirectory().wasOk());
+    ASSERT_TRUE (product.setSampleLocation (samples).wasOk());
+    writeMonolith (samples.getChildFile ("Drums.ch1"), 1000);
+
+    juce::ValueTree map ("samplemap", { { "ID", "Drums" }, { "SaveMode", 2 } });
+    map.appendChild (
+        juce::ValueTree ("sample", { { "Root", 60 }, { "MonolithOffset", 0 }, { "MonolithLength", 1000 }, { "SampleRate", 44100.0 } }),
+        nullptr);
+
+    auto& caves = refresh();
+    handler.setCurrentExpansion (&caves, juce::dontSendNotification);
+    sampler.getSampleMap().readSamplesFromTree (map);
+
+    ASSERT_EQ (sampler.getNumSamplerSounds(), 1);
+    EXPECT_FALSE (sampler.getSoundAt (0)->getSampleForMic (0)->isMissing());
+    EXPECT_EQ (&sampler.getSampleMap().getFileHandler(), &product);
+    EXPECT_EQ (controller.getPools().getSoundPool<ModulatorSamplerSoundPool>().getNumMonoliths(), 1);
+    EXPECT_EQ (caves.getPools().getSoundPool<ModulatorSamplerSoundPool>().getNumMonoliths(), 0);
 }
 
 TEST_F (ExpansionSamplerTest, TheMonolithOfAnExpansionsMapIsFoundInThatExpansionsSamples)
