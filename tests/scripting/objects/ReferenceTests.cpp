@@ -5,6 +5,8 @@
 #include "data/Table.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "data/ring/SimpleRingBuffer.h"
+#include "modules/effects/EffectModules.h"
+#include "modules/effects/SlotFX.h"
 #include "modules/modulators/VoiceStartModulators.h"
 #include "scripting/api/ModulatorApi.h"
 #include "scripting/processors/JavascriptThreadPool.h"
@@ -228,6 +230,19 @@ TEST_F (ScriptReferences, ASlotHandsItsEffectToAnotherAndDropsIt)
                      { "[slot.swap(other), slot.getCurrentEffectId(), other.getCurrentEffect().getId()]", "[true, No Effect, A]" },
                      { "[other.clear(), other.getCurrentEffectId(), other.getCurrentEffect() == slot.getCurrentEffect()]",
                        "[undefined, No Effect, true]" } });
+}
+
+TEST_F (ScriptReferences, AnEffectSlotTakesItsEffectsByTypeAndHandsThemOn)
+{
+    registerEffectModules (controller.getModuleRegistry());
+    add<SlotFX> (chain().getEffectChain(), "Slot");
+    add<SlotFX> (chain().getEffectChain(), "Other");
+    compile ("const var slot = Synth.getSlotFX('Slot'); const var other = Synth.getSlotFX('Other');");
+
+    expectInOrder ({ { "[slot.setEffect('SimpleGain').getId(), slot.getCurrentEffectId()]", "[Slot_SimpleGain, SimpleGain]" },
+                     { "[slot.swap(other), slot.getCurrentEffectId(), other.getCurrentEffect().getId()]",
+                       "[true, No Effect, Slot_SimpleGain]" },
+                     { "[other.clear(), other.getCurrentEffectId()]", "[undefined, No Effect]" } });
 }
 
 TEST_F (ScriptReferences, WaitingForSilenceToChangeAnEffectDoesNotCountAgainstTheScriptsTime)

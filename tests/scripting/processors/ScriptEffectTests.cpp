@@ -1,6 +1,8 @@
 #include "core/controller/LockHelpers.h"
 #include "core/processors/registry/ModuleRegistry.h"
 #include "core/support/TestController.h"
+#include "modules/effects/EffectModules.h"
+#include "modules/effects/SlotFX.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/processors/JavascriptMasterEffect.h"
@@ -76,6 +78,28 @@ struct MasterScriptFX : testing::Test
     JavascriptMasterEffect effect { &controller, "FX" };
     juce::AudioSampleBuffer lastBlock;
 };
+
+TEST (ScriptFXInASlot, IsCompiledWhenTheSlotTakesIt)
+{
+    TestController controller;
+    registerEffectModules (controller.getModuleRegistry());
+    registerScriptProcessors (controller);
+
+    SlotFX slot (&controller, "Slot");
+    slot.prepareToPlay (44100.0, blockSize);
+    ASSERT_TRUE (slot.setEffect ("ScriptFX"));
+    EXPECT_TRUE (slot.holdsScriptEffect());
+    EXPECT_EQ (slot.getCurrentEffectId(), "ScriptFX");
+
+    auto* script = dynamic_cast<JavascriptMasterEffect*> (slot.getCurrentEffect());
+    ASSERT_NE (script, nullptr);
+    EXPECT_TRUE (script->wasLastCompileOk());
+    EXPECT_EQ (script->getId(), "Slot_ScriptFX");
+    EXPECT_EQ (script->getParentProcessor(), &slot);
+
+    ASSERT_TRUE (slot.setEffect ("SimpleGain"));
+    EXPECT_FALSE (slot.holdsScriptEffect());
+}
 
 TEST_F (MasterScriptFX, ProcessBlockHalvesTheConnectedChannelsAndLeavesTheOthers)
 {
