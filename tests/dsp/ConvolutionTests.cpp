@@ -521,10 +521,10 @@ TEST (Convolution, ABackgroundReloadWhereTheGateIsClosedOrRestartsIsHeardFromThe
 
 TEST (Convolution, AReloadWhereTheInputHasBeenSilentForLongerThanTheImpulseIsHeardFromTheNextSoundsFirstSample)
 {
-    // Once the input has been silent for longer than the impulse and the wet signal has died away, nothing of the old one
-    // is left to hear: the new one plays from the next sound's first sample as if it had been prepared with it, as does
-    // one asked for in a render silent from its start. One asked for while the old tail sounds crossfades in during the
-    // silence. The next sound comes within a block, after both tails.
+    // Once the input has been silent and the wet signal has died away, nothing of the old one is left to hear: the new
+    // one plays from the next sound's first sample as if it had been prepared with it, as does one asked for in a render
+    // silent from its start. One asked for while the old tail sounds crossfades in during the silence. The next sound
+    // comes within a block, after both tails.
     constexpr int soundAt = 60050, length = soundAt + 10000;
 
     struct Case

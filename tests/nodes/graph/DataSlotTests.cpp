@@ -97,9 +97,8 @@ TEST_F (AudioFileSlot, AConvolutionRenderedOfflineHandsANewImpulseOverWhereItWou
                             ->node;
     ASSERT_TRUE (pumpUntil ([&] { return ! convolution.isReloading(); }));
 
-    // A click ends each block, so that the input is never silent for as long as the impulse and the reverb never rests,
-    // which would put a change in force at once. The response to a unit impulse is half its level, and the sample
-    // read hears two clicks.
+    // A click ends each block, so that the input is never silent for long enough that the reverb rests, which would put a
+    // change in force at once. The response to a unit impulse is half its level, and the sample read hears two clicks.
     const auto respond = [&]
     {
         auto block = makeConstant (2, 4096, 0.0f);
