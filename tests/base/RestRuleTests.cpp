@@ -32,7 +32,8 @@ TEST (RestRule, RestsFromTheFirstBlockThatStartsOnceInputAndOutputHaveBeenSilent
     // block whose input sounds ends the rest; the reverb rested at its start all the same.
     constexpr auto rate = 44100.0;
     constexpr int length = 40000;
-    const auto silentLength = (int) std::llround (RestRule::silentSeconds * rate), quietLength = (int) std::llround (RestRule::quietSeconds * rate);
+    const auto silentLength = (int) std::llround (RestRule::silentSeconds * rate),
+               quietLength = (int) std::llround (RestRule::quietSeconds * rate);
 
     struct Case
     {
@@ -46,7 +47,8 @@ TEST (RestRule, RestsFromTheFirstBlockThatStartsOnceInputAndOutputHaveBeenSilent
 
         for (const auto blockLength : { 1, 7, 100, 512 })
         {
-            SCOPED_TRACE (juce::String (inputSoundsFor) + ", " + juce::String (outputSoundsFor) + ", blocks of " + juce::String (blockLength));
+            SCOPED_TRACE (juce::String (inputSoundsFor) + ", " + juce::String (outputSoundsFor) + ", blocks of "
+                          + juce::String (blockLength));
             RestRule rule;
             rule.prepare (rate);
             auto restsFrom = -1;

@@ -609,7 +609,8 @@ TEST (Convolution, AReloadOnceTheOutputHasDiedAwayLeavesTheSilenceSilentAndIsHea
     const auto steadyOld = Engine (oldImpulse).run (input), steadyNew = Engine (newImpulse).run (later);
     auto diesAt = soundAt;
 
-    while (diesAt > stopsAt && ! RestRule::isHeard (steadyOld.getSample (0, diesAt - 1)) && ! RestRule::isHeard (steadyOld.getSample (1, diesAt - 1)))
+    while (diesAt > stopsAt && ! RestRule::isHeard (steadyOld.getSample (0, diesAt - 1))
+           && ! RestRule::isHeard (steadyOld.getSample (1, diesAt - 1)))
         --diesAt;
 
     ASSERT_LT (diesAt, stopsAt + reach / 2);
@@ -622,9 +623,9 @@ TEST (Convolution, AReloadOnceTheOutputHasDiedAwayLeavesTheSilenceSilentAndIsHea
         bool isHeardInTheSilence;
     };
 
-    for (const auto& test : { Case { "once the output has died away", diesAt + 3000, false },
-                              Case { "while the last of the tail is heard", diesAt - 1500, false },
-                              Case { "while the tail is heard", stopsAt + 2000, true } })
+    for (const auto& test :
+         { Case { "once the output has died away", diesAt + 3000, false },
+           Case { "while the last of the tail is heard", diesAt - 1500, false }, Case { "while the tail is heard", stopsAt + 2000, true } })
     {
         SCOPED_TRACE (test.name);
         Engine changed (oldImpulse);
@@ -648,7 +649,8 @@ TEST (Convolution, AReloadOnceTheOutputHasDiedAwayLeavesTheSilenceSilentAndIsHea
             continue;
         }
 
-        EXPECT_LE (silence.getMagnitude (std::max (0, diesAt - test.requestAt), soundAt - 50 - std::max (diesAt, test.requestAt)), RestRule::silenceLevel);
+        EXPECT_LE (silence.getMagnitude (std::max (0, diesAt - test.requestAt), soundAt - 50 - std::max (diesAt, test.requestAt)),
+                   RestRule::silenceLevel);
         EXPECT_EQ (getLargestDifference (heard, expected), 0.0f);
         EXPECT_FALSE (changed.isReloading());
     }

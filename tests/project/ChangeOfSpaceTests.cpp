@@ -425,8 +425,8 @@ TEST (ChangeOfSpace, AChangeAskedInAPauseOnceTheOutputHasDiedAwayLeavesThePauseS
     input.clear (stopsAt, soundAt - stopsAt);
     later.clear (0, soundAt);
 
-    for (const auto& [from, to] : { std::pair { forestFlow, ohmHaven }, std::pair { soothingStream, astralNebula },
-                                    std::pair { coveredInLight, stadiumVox } })
+    for (const auto& [from, to] :
+         { std::pair { forestFlow, ohmHaven }, std::pair { soothingStream, astralNebula }, std::pair { coveredInLight, stadiumVox } })
     {
         SCOPED_TRACE ("from " + juce::String (from) + " to " + juce::String (to));
         const auto old = renderInOneSpace (from, input), next = renderInOneSpace (to, later);
@@ -441,9 +441,10 @@ TEST (ChangeOfSpace, AChangeAskedInAPauseOnceTheOutputHasDiedAwayLeavesThePauseS
 
         const auto changed = renderWithRestore (from, to, input, restoreAt);
         EXPECT_LE (changed.getMagnitude (restoreAt, soundAt - restoreAt), vexa::RestRule::silenceLevel);
-        EXPECT_EQ (getLargestDifference (Buffer (const_cast<float* const*> (changed.getArrayOfReadPointers()), 2, soundBlock, length - soundBlock),
-                                         Buffer (const_cast<float* const*> (next.getArrayOfReadPointers()), 2, soundBlock, length - soundBlock)),
-                   0.0f);
+        EXPECT_EQ (
+            getLargestDifference (Buffer (const_cast<float* const*> (changed.getArrayOfReadPointers()), 2, soundBlock, length - soundBlock),
+                                  Buffer (const_cast<float* const*> (next.getArrayOfReadPointers()), 2, soundBlock, length - soundBlock)),
+            0.0f);
         EXPECT_GT (next.getMagnitude (soundAt, length - soundAt), 1.0e-3f);
     }
 }

@@ -228,17 +228,23 @@ juce::int64 findSound (const juce::AudioBuffer<float>& input, juce::int64 start,
 }
 
 /** A time rounded down to the millisecond, as a time in the silence that ends there is kept. */
-juce::String describeTime (juce::int64 frame, double rate) { return juce::String (std::floor ((double) frame * 1000.0 / rate) / 1000.0, 3); }
+juce::String describeTime (juce::int64 frame, double rate)
+{
+    return juce::String (std::floor ((double) frame * 1000.0 / rate) / 1000.0, 3);
+}
 
 /** Refuses a change that the plug-in, at rest where the input sounds before the change's time, would take with that
     sound. */
 void refuseSoundBefore (const PlannedChange& change, juce::int64 sound, bool hasSounded, double rate)
 {
     const auto soundAt = describeTime (sound, rate);
-    const auto why = hasSounded ? " s, after a silence in which the plug-in's output has died away, so that it rests and takes a new space with the next sound; give "
-                                : " s, and the plug-in, which has played no sound before it, rests and takes a new space with the first sound; give ";
+    const auto why =
+        hasSounded ? " s, after a silence in which the plug-in's output has died away, so that it rests and takes a new space with the "
+                     "next sound; give "
+                   : " s, and the plug-in, which has played no sound before it, rests and takes a new space with the first sound; give ";
     throw Failure (change.name + " comes " + juce::String ((double) (change.at - sound) / rate, 3) + " s after the input "
-                   + (hasSounded ? "sounds again" : "first sounds") + ", at " + soundAt + why + soundAt + ", or a time more than 0.1 s after it");
+                   + (hasSounded ? "sounds again" : "first sounds") + ", at " + soundAt + why + soundAt
+                   + ", or a time more than 0.1 s after it");
 }
 
 /** The plug-in hears a change of space from the first block that starts 100 ms after the first block that starts after

@@ -156,7 +156,8 @@ void ConvolutionEffectBase::followRequests() noexcept
     // Where nothing of the convolvers in force was heard, a change that a thread of the owner's still carries out may
     // bring a new impulse, which the first block that is heard again should play from its first sample: that block waits
     // for it, unless the owner has let the change be heard without it.
-    if (const auto* playing = ChangeStamp::getPlaying(); playing != nullptr && restsAtBlockStart && ! blockIsSilent && ! playing->isSettled())
+    if (const auto* playing = ChangeStamp::getPlaying();
+        playing != nullptr && restsAtBlockStart && ! blockIsSilent && ! playing->isSettled())
     {
         numWaitsForLoader.fetch_add (1, std::memory_order_relaxed);
 
