@@ -268,6 +268,30 @@ TEST_F (Hardcoded, RunsOnlyWhileTheRoutingFits)
     EXPECT_THAT (render (effect, 4), Each (1.0f));
 }
 
+TEST_F (Hardcoded, ANetworkOfOtherThanTwoChannelsFadesOutWhenBypassed)
+{
+    effect.setEffect ("quad");
+    auto& matrix = effect.getMatrix();
+    matrix.setNumSourceChannels (4);
+    matrix.setNumDestinationChannels (4);
+
+    for (int channel = 0; channel < 4; ++channel)
+        matrix.addConnection (channel, channel);
+
+    EXPECT_THAT (render (effect, 4), Each (3.0f));
+
+    // Otherwise the fade would never end, and the chain would go on rendering the bypassed network.
+    effect.setBypassed (true);
+    std::vector<float> faded;
+
+    for (int block = 0; block < 1000 && ! effect.isSoftBypassed(); ++block)
+        faded = render (effect, 4);
+
+    ASSERT_TRUE (effect.isSoftBypassed());
+    EXPECT_THAT (faded, Each (::testing::AllOf (::testing::Ge (1.0f), ::testing::Lt (1.1f))));
+    EXPECT_THAT (render (effect, 4), Each (1.0f));
+}
+
 TEST_F (Hardcoded, SwapsValuesAndDataWithTheNetworks)
 {
     effect.setEffect ("mono");
