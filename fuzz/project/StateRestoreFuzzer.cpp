@@ -4,7 +4,9 @@
 // restore, and SavedStateFuzzer, which plays each input through the built binaries, has that. A state is restored or
 // refused; whatever is restored saves a state that is taken, and restores to itself. Whether a refused state changed
 // nothing at all, and whether the plug-in took exactly the saved states, is asked of one input in eight, chosen by its
-// size, as reading and saving the state again takes longer than most inputs do.
+// size, as reading and saving the state again takes longer than most inputs do. The restorer's thread is stopped, and
+// each restore is carried out here, through the same steps, as waking that thread for each input took longer than most
+// inputs do.
 
 #include "base/files/Decoding.h"
 #include "core/services/presets/UserPresetHandler.h"
@@ -37,6 +39,7 @@ struct Session final : Presets::Listener
 {
     Session()
     {
+        plugin.getStateRestorer().stop();
         presets().addListener (this);
         lastSaved = save();
         restoreToItself();
@@ -77,12 +80,12 @@ struct Session final : Presets::Listener
         return state;
     }
 
-    /** Restores, has the restorer's thread carry it out, and delivers what the restore posted, without waiting for
-        anything more. */
+    /** Restores, carries it out as the restorer's thread would, and delivers what the restore posted, without waiting
+        for anything more. */
     void restore (const void* data, std::size_t size)
     {
         plugin.setStateInformation (data, (int) size);
-        plugin.getStateRestorer().finishNow();
+        plugin.getStateRestorer().carryOutHere();
 
         auto delivered = std::make_shared<bool> (false);
         juce::MessageManager::callAsync ([delivered] { *delivered = true; });

@@ -60,54 +60,74 @@ void StateRestorer::run()
     {
         activity.look();
 
-        // The one that is stamped, or, while none waits to be heard, the last that the host asked for: what it does is
-        // held back until the audio thread stamps it and has it heard.
-        auto change = stamp.getLastStamped();
-
-        if (change == stamp.getLastReleased())
-            change = posted.load (std::memory_order_acquire);
-
-        if (change <= applied.load (std::memory_order_relaxed))
-        {
-            // A restore that the host asked for while nothing plays is found soon after.
+        // A restore that the host asked for while nothing plays is found soon after.
+        if (! carryOutNext())
             waitForWork (posted.load (std::memory_order_acquire) > applied.load (std::memory_order_relaxed) ? 2 : 100);
-            continue;
-        }
-
-        std::optional<juce::MemoryBlock> state;
-        {
-            const std::scoped_lock guard (lock);
-
-            // The one that was stamped, or, where a later one took its place as it was stamped, that one.
-            for (const auto& entry : waiting)
-                if (entry.change >= change && ! state)
-                    std::tie (change, state) = std::pair { entry.change, juce::MemoryBlock (entry.bytes.data(), entry.bytes.size()) };
-        }
-
-        if (state)
-        {
-            const auto start = juce::Time::getHighResolutionTicks();
-            const ChangeStamp::Scope scope (stamp, change);
-            apply (*state);
-            lastWorkSeconds.store (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start),
-                                   std::memory_order_relaxed);
-        }
-
-        stamp.markCarriedOut (change);
-
-        {
-            // The bytes are kept until now, for a host that asks for the state meanwhile.
-            const std::scoped_lock guard (lock);
-            for (auto& entry : waiting)
-                if (entry.change <= change && entry.bytes.capacity() > spare.capacity())
-                    spare = std::move (entry.bytes);
-
-            std::erase_if (waiting, [&] (const Posted& entry) { return entry.change <= change; });
-            applied.store (change, std::memory_order_release);
-        }
-
-        afterApply (change);
     }
+}
+
+void StateRestorer::carryOutHere()
+{
+    jassert (! isThreadRunning());
+    const auto newest = posted.load (std::memory_order_acquire);
+
+    if (stamp.getLastReleased() == stamp.getLastStamped() && newest > stamp.getLastStamped())
+        stamp.stamp (newest);
+
+    while (carryOutNext())
+    {
+    }
+
+    if (const auto change = stamp.getLastStamped(); change != stamp.getLastReleased())
+        stamp.release (change);
+}
+
+bool StateRestorer::carryOutNext()
+{
+    // The one that is stamped, or, while none waits to be heard, the last that the host asked for: what it does is
+    // held back until the audio thread stamps it and has it heard.
+    auto change = stamp.getLastStamped();
+
+    if (change == stamp.getLastReleased())
+        change = posted.load (std::memory_order_acquire);
+
+    if (change <= applied.load (std::memory_order_relaxed))
+        return false;
+
+    std::optional<juce::MemoryBlock> state;
+    {
+        const std::scoped_lock guard (lock);
+
+        // The one that was stamped, or, where a later one took its place as it was stamped, that one.
+        for (const auto& entry : waiting)
+            if (entry.change >= change && ! state)
+                std::tie (change, state) = std::pair { entry.change, juce::MemoryBlock (entry.bytes.data(), entry.bytes.size()) };
+    }
+
+    if (state)
+    {
+        const auto start = juce::Time::getHighResolutionTicks();
+        const ChangeStamp::Scope scope (stamp, change);
+        apply (*state);
+        lastWorkSeconds.store (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start),
+                               std::memory_order_relaxed);
+    }
+
+    stamp.markCarriedOut (change);
+
+    {
+        // The bytes are kept until now, for a host that asks for the state meanwhile.
+        const std::scoped_lock guard (lock);
+        for (auto& entry : waiting)
+            if (entry.change <= change && entry.bytes.capacity() > spare.capacity())
+                spare = std::move (entry.bytes);
+
+        std::erase_if (waiting, [&] (const Posted& entry) { return entry.change <= change; });
+        applied.store (change, std::memory_order_release);
+    }
+
+    afterApply (change);
+    return true;
 }
 
 void StateRestorer::prepare (double sampleRate, int maximumBlockSize)

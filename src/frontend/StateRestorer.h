@@ -73,6 +73,11 @@ public:
     /** While nothing plays: waits for what the host asked for to be carried out, and has it in force from the next sample. */
     void finishNow();
 
+    /** The same where the restorer's thread is not running, on the calling thread: carries out what the host asked for
+        as the thread would, and has it in force from the next sample. For a caller that restores states one after
+        another as fast as it can, and would otherwise wait for the thread to wake each time. */
+    void carryOutHere();
+
     /** While nothing plays: the rate that gives the hand-over's length in samples, and the longest block, which tells
         how long the host may leave between two while it plays. Nothing has played after it. */
     void prepare (double sampleRate, int maximumBlockSize);
@@ -95,6 +100,9 @@ public:
 
 private:
     void run() override;
+
+    /** Carries out the next restore that is due, on the calling thread. False if none is. */
+    bool carryOutNext();
 
     /** What the host asked for, numbered as the changes are. */
     struct Posted

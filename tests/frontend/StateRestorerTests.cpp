@@ -173,3 +173,41 @@ TEST (StateRestorer, WithNoThreadToCarryItOutARestoreIsReleasedAtOnceSoThatNothi
     restorer.endBlock (512);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST (StateRestorer, CarriedOutOnTheCallersThreadTheLastRestoreAskedForIsInForceAtOnce)
+{
+    // A caller that runs no thread of the restorer's has what the host asked for carried out on its own, inside the
+    // restore's scope, as the thread would: of several asked for, the last, and the one after is stamped afresh.
+    StateRestorer restorer;
+    restorer.prepare (44100.0, 512);
+    std::vector<std::string> applied;
+    std::vector<std::uint64_t> afterwards;
+    std::vector<bool> inScope; // whether each was carried out inside its change's scope
+    restorer.start (
+        [&] (const juce::MemoryBlock& bytes)
+        {
+            applied.push_back (bytes.toString().toStdString());
+            inScope.push_back (ChangeStamp::getCurrent().change != 0);
+        },
+        [&] (std::uint64_t restore) { afterwards.push_back (restore); });
+    restorer.stop();
+
+    restorer.post ("first", 5);
+    restorer.post ("second", 6);
+    restorer.carryOutHere();
+
+    EXPECT_EQ (applied, std::vector<std::string> { "second" });
+    EXPECT_EQ (afterwards, std::vector<std::uint64_t> { 2 });
+    EXPECT_FALSE (restorer.isPending());
+    EXPECT_EQ (restorer.getStamp().getLastStamped(), 2u);
+    EXPECT_EQ (restorer.getStamp().getLastReleased(), 2u);
+
+    restorer.post ("third", 5);
+    restorer.carryOutHere();
+    EXPECT_EQ (applied, (std::vector<std::string> { "second", "third" }));
+    EXPECT_EQ (restorer.getStamp().getLastReleased(), 3u);
+    EXPECT_EQ (inScope, (std::vector<bool> { true, true }));
+}
+} // namespace vexa::test
