@@ -70,7 +70,7 @@ protected:
     JavascriptMidiProcessor* unbound = nullptr;
 };
 
-/** The same in a product with expansions on disk, with the expansion "Caves" selected. */
+/** The same in a product with expansions on disk, with the expansion "Caves" selected and its map "Kit" loaded. */
 class SamplerApiInExpansion : public SamplerApi
 {
 protected:
@@ -80,8 +80,12 @@ protected:
         const auto root = expansions.getExpansionFolder().getChildFile ("Caves");
         EXPECT_TRUE (root.getChildFile ("SampleMaps").createDirectory());
         EXPECT_TRUE (root.getChildFile ("expansion_info.xml").replaceWithText ("<ExpansionInfo Name=\"Caves\"/>"));
+        EXPECT_TRUE (root.getChildFile ("SampleMaps/Kit.xml")
+                         .replaceWithText ("<samplemap ID=\"Kit\" SaveMode=\"0\"><sample FileName=\"" + (folder / "kick_x.wav").getFullPathName()
+                                           + "\" Root=\"60\" LoKey=\"40\" HiKey=\"80\"/></samplemap>"));
         expansions.refreshExpansions();
         EXPECT_TRUE (expansions.setCurrentExpansionByName ("Caves"));
+        sampler->loadSampleMap ({ &controller, "{EXP::Caves}Kit.xml", FileHandlerBase::SampleMaps });
     }
 
     static ProjectInfo makeProject()
@@ -360,7 +364,7 @@ TEST_F (SamplerApi, ARefreshedInterfaceTellsTheSamplersDisplaysAndTheSoundPool)
     EXPECT_TRUE (takeSoftErrors().isEmpty());
 }
 
-// The map's sounds are then in the expansion's pool, but the pool that is told is the controller's own.
+// The map's sounds are in the expansion's pool, but the pool that is told is the controller's own.
 TEST_F (SamplerApiInExpansion, ARefreshedInterfaceTellsTheControllersSoundPool)
 {
     compile ("var unused;");
@@ -372,10 +376,12 @@ TEST_F (SamplerApiInExpansion, ARefreshedInterfaceTellsTheControllersSoundPool)
     } heard;
 
     auto& pool = controller.getPools().getSoundPool<ModulatorSamplerSoundPool>();
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 1);
     ASSERT_NE (&sampler->getSampleMap().getSoundPool(), &pool);
     pool.addListener (&heard);
 
-    // What loading the map posted is heard first.
+    // The sounds of the map before go from the controller's pool first, which it tells too.
+    ASSERT_TRUE (pumpUntil ([&] { return pool.getNumLoadedEntries() == 0; }));
     pumpPending();
     heard.times = 0;
 
