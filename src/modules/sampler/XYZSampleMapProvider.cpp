@@ -18,9 +18,15 @@ juce::String getFirstFileName (const juce::ValueTree& sample)
     return name.isNotEmpty() ? name : sample.getChild (0)["FileName"].toString();
 }
 
+/** The expansion that the reference names, else the current expansion, else the controller. */
 FileHandlerBase& getHandlerFor (MainController& controller, const juce::String& reference)
 {
-    return controller.getExpansionHandler().getFileHandlerForReference (reference);
+    const auto& expansions = controller.getExpansionHandler();
+
+    if (auto* expansion = expansions.getExpansionForReference (reference))
+        return *expansion;
+
+    return expansions.getCurrentFileHandler();
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "core/controller/files/FrontendHandler.h"
 #include "modules/sampler/SamplerFixture.h"
 #include "pools/PoolFixtures.h"
+#include "pools/expansions/ExpansionHandler.h"
 #include "modules/sampler/XYZSampleMapProvider.h"
 #include "modules/sampler/sfz/SfzImporter.h"
 
@@ -168,6 +169,40 @@ TEST_F (XYZProviderTest, AMonolithGivesTheRangeOfEachSampleOfItsMap)
     const auto missing = provider.loadFile ("snare.wav");
     EXPECT_FALSE (missing->r.wasOk());
     EXPECT_EQ (missing->r.getErrorMessage(), "not found");
+}
+
+// A map that the reference places in no expansion comes from the pool of the expansion that is selected.
+TEST (XYZSampleMapProvider, AMapOfNoNamedExpansionIsTakenFromTheCurrentOne)
+{
+    auto project = makeTestProject();
+    project.expansionType = ProjectInfo::ExpansionType::FilesOnly;
+    TestController controller (project);
+    TemporaryFolder folder;
+
+    auto& expansions = controller.getExpansionHandler();
+    const auto root = expansions.getExpansionFolder().getChildFile ("Caves");
+    ASSERT_TRUE (root.getChildFile ("SampleMaps").createDirectory());
+    ASSERT_TRUE (root.getChildFile ("expansion_info.xml").replaceWithText ("<ExpansionInfo Name=\"Caves\"/>"));
+    expansions.refreshExpansions();
+    ASSERT_TRUE (expansions.setCurrentExpansionByName ("Caves"));
+
+    const auto file = folder / "Kit.xml";
+    juce::ValueTree map ("samplemap", { { "ID", "Kit" }, { "SaveMode", 0 } });
+    map.appendChild (juce::ValueTree ("sample", { { "FileName", writeSignalFile (folder / "kick.wav", 300).getFullPathName() },
+                                                  { "LoKey", 36 }, { "HiKey", 40 } }),
+                     nullptr);
+    ASSERT_TRUE (map.createXml()->writeTo (file));
+    auto& maps = expansions.getCurrentExpansion()->getPools().getSampleMapPool();
+    ASSERT_TRUE (maps.getDataProvider().restorePool (packPool (FileHandlerBase::SampleMaps, { file })));
+
+    MultiChannelAudioBuffer::XYZPool::Ptr pool = new MultiChannelAudioBuffer::XYZPool();
+    XYZSampleMapProvider provider (&controller, pool);
+    juce::Array<MultiChannelAudioBuffer::XYZItem> items;
+    ASSERT_TRUE (provider.parse ("{XYZ::SampleMap}{PROJECT_FOLDER}Kit.xml", items));
+    ASSERT_EQ (items.size(), 1);
+    EXPECT_EQ (items[0].keyRange, juce::Range<int> (36, 41));
+    ASSERT_NE (items[0].data, nullptr);
+    EXPECT_EQ (items[0].data->buffer.getNumSamples(), 300);
 }
 
 TEST_F (XYZProviderTest, AMapThatNoPoolHoldsGivesNothing)
