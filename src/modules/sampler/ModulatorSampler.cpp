@@ -437,10 +437,10 @@ ModulatorSampler::GroupedRoundRobinCollector* ModulatorSampler::getRoundRobinCol
 
 ModulatorSampler::GroupState& ModulatorSampler::appendEventGroup (int eventId, const GroupState& state) noexcept
 {
-    // Once all are used, the last record is written again, so that it holds the newest event.
-    auto& record = eventGroups[(size_t) std::min (numEventGroups, (int) eventGroups.size() - 1)];
+    // At most 63 records are listed in a block. Past them each new one goes to the spare last place, which nothing reads.
+    auto& record = eventGroups[(size_t) numEventGroups];
     record = { (std::uint16_t) eventId, state };
-    numEventGroups = std::min (numEventGroups + 1, (int) eventGroups.size());
+    numEventGroups = std::min (numEventGroups + 1, (int) eventGroups.size() - 1);
     return record.state;
 }
 

@@ -646,16 +646,17 @@ TEST_F (SamplerPlaybackTest, AGroupMaskPlaysSeveralGroupsAtTheirVolumes)
         ASSERT_NEAR (left[(size_t) i], 0.5f * signalAt (0, i), 1.0e-4f) << i;
 }
 
-TEST_F (SamplerPlaybackTest, PastTheLastEventRecordTheNewestGroupIsStillTheOneThatCounts)
+TEST_F (SamplerPlaybackTest, ABlockListsTheGroupsOfItsFirstSixtyThreeEventsAndNoMore)
 {
     load (threeGroups());
     sampler.setRoundRobinCycling (false);
+    ASSERT_EQ (sampler.getActiveGroupForEventId (-1), 1);
 
-    // 70 events in one block: the records run out at 64, and the last one is written again from there on.
+    // 70 events in one block: the 63rd is the last that is listed, and later ones keep the current group.
     for (int eventId = 1; eventId <= 70; ++eventId)
-        ASSERT_TRUE (sampler.setActiveGroup (eventId == 70 ? 2 : 3, eventId));
+        ASSERT_TRUE (sampler.setActiveGroup (eventId == 63 ? 2 : 3, eventId));
 
-    for (const auto& [eventId, group] : { std::pair (1, 3), { 63, 3 }, { 70, 2 } })
+    for (const auto& [eventId, group] : { std::pair (1, 3), { 62, 3 }, { 63, 2 }, { 64, 1 }, { 70, 1 } })
         EXPECT_EQ (sampler.getActiveGroupForEventId (eventId), group) << eventId;
 
     render (sampler, 1, {});
