@@ -86,9 +86,12 @@ void ModulatorSamplerVoice::setLoaderBufferSize (int size)
 
 void ModulatorSamplerVoice::setTimestretchOptions (int mode, const juce::Identifier& engine, double tonality)
 {
+    // A voice of several microphone positions stretches them all with the default engine.
+    const auto engineId = streamingVoices.size() > 1 ? juce::Identifier() : engine;
+
     for (auto& voice : streamingVoices)
     {
-        voice->getTimeStretcher().setEnabled (mode != 0, engine);
+        voice->getTimeStretcher().setEnabled (mode != 0, engineId);
         voice->setTonality (std::clamp (tonality, 0.0, 1.0));
     }
 }

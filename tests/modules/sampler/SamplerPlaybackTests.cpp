@@ -701,6 +701,45 @@ TEST_F (SamplerPlaybackTest, AMaskWithNoGroupLeftPlaysTheActiveGroupAlone)
     EXPECT_EQ (playedSounds(), activeGroup);
 }
 
+TEST_F (SamplerPlaybackTest, OnlyAVoiceOfOneMicrophonePositionStretchesWithThePreferredEngine)
+{
+    /** An engine of another id, which the voices' stretchers are taught to make. */
+    struct OtherEngine final : timestretch_engine_base
+    {
+        juce::Identifier getEngineId() const override { return "other"; }
+        void process (const float* const*, int, float* const*, int) override {}
+        void reset() override {}
+        void setTransposeSemitones (double, double) override {}
+        void setTransposeFactor (double, double) override {}
+        void setOutputEnabled (bool) override {}
+        double getLatency (double) const override { return 0.0; }
+        void create() override {}
+    };
+
+    sampler.setAttribute (ModulatorSampler::VoiceAmount, 1.0f, juce::dontSendNotification);
+    TimestretchOptions options;
+    options.mode = TimestretchOptions::Mode::TimeVariant;
+    options.preferredEngine = "other";
+
+    for (const auto& [mics, engine] : { std::pair (1, juce::Identifier ("other")), std::pair (2, time_stretcher::getDefaultEngineId()) })
+    {
+        sampler.setNumChannels (mics);
+        auto* voice = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0));
+        ASSERT_NE (voice, nullptr);
+        ASSERT_EQ (voice->getNumMicPositions(), mics);
+
+        for (int mic = 0; mic < mics; ++mic)
+            voice->getStreamingVoice (mic).getTimeStretcher().addEngineFactory (
+                [] (const juce::Identifier& id) { return id == juce::Identifier ("other") ? std::make_unique<OtherEngine>() : nullptr; });
+
+        sampler.setTimestretchOptions (options);
+
+        for (int mic = 0; mic < mics; ++mic)
+            EXPECT_EQ (voice->getStreamingVoice (mic).getTimeStretcher().getEngineId().toString(), engine.toString())
+                << mics << " positions";
+    }
+}
+
 TEST_F (SamplerPlaybackTest, StretchedVoicesMoveThroughTheSampleAtTheRatio)
 {
     // The second sound has another sample rate; its note plays through the engine the voice was prepared with.
