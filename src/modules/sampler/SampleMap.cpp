@@ -306,6 +306,10 @@ void SampleMap::sendSampleCountChanged()
         return;
     }
 
+    // What shows the pool's samples or the sampler's sounds looks again; both messages arrive on the message thread.
+    getSoundPool().sendChangeMessage();
+    sampler.sendOtherChangeMessage (0);
+
     if (notifier != nullptr)
         notifier->sendSampleCountChanged();
 }

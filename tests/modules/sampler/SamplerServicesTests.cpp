@@ -56,6 +56,7 @@ TEST_F (SamplerServicesTest, LoadingAndDeletingSoundsAreToldAsOtherChanges)
 
     const std::pair<const char*, std::function<void()>> steps[] {
         { "a map read", [&] { sampler.getSampleMap().readSamplesFromTree (threeGroups()); } },
+        { "a sound added on its own", [&] { sampler.getSampleMap().addSampleNow (sample (writeFile ("four.wav"))); } },
         { "a sound deleted", [&] { sampler.deleteSound (1); } },
         { "every sound deleted", [&] { sampler.deleteAllSounds(); } },
     };
