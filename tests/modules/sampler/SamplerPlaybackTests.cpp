@@ -75,6 +75,31 @@ struct SamplerPlaybackTest : SamplerFixture
     }
 };
 
+TEST_F (SamplerPlaybackTest, TheMemoryFigureIsThePreloadsAndEachVoicesStreamingBuffersForEachPosition)
+{
+    const auto expectedMemory = [this] (size_t bytesPerSample)
+    {
+        size_t preloads = 0;
+
+        for (auto& sound : sampler.getSamplerSounds())
+            for (auto* streamed : sound->getStreamedSamples())
+                preloads += streamed->getMemoryUsage();
+
+        const auto buffer = (size_t) sampler.getAttribute (ModulatorSampler::BufferSize);
+        return preloads + bytesPerSample * (size_t) sampler.getNumMicPositions() * buffer * (size_t) sampler.getNumVoices();
+    };
+
+    // Floats for files, 16-bit values for a monolith: 16 and 8 bytes for each sample of a voice's two stereo buffers.
+    load (mapOf ({ sample (writeFile ("a.wav")), sample (writeFile ("b.wav", 1000)) }));
+    ASSERT_GT (sampler.getMemoryUsage(), 0u);
+    EXPECT_EQ (sampler.getMemoryUsage(), expectedMemory (16));
+
+    loadTwoMicMonolith (8000);
+    ASSERT_EQ (sampler.getNumMicPositions(), 2);
+    ASSERT_TRUE (sampler.getSampleMap().isMonolith());
+    EXPECT_EQ (sampler.getMemoryUsage(), expectedMemory (8));
+}
+
 TEST_F (SamplerPlaybackTest, ANoteInRangePlaysTheFileAndOthersPlayNothing)
 {
     load (mapOf ({ sample (writeFile ("a.wav"), 48, 72, 60) }));

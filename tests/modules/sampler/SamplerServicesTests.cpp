@@ -355,6 +355,25 @@ TEST_F (SamplerServicesTest, APreloadSizeIsSetAtOnceUntilAudioRunsAndThenOnTheLo
     EXPECT_EQ (streamed->getPreloadSize(), 1024);
 }
 
+TEST_F (SamplerServicesTest, APreloadAskedForWhileAPresetLoadsWaitsForTheEndOfTheLoad)
+{
+    load (mapOf ({ sample (writeFile ("a.wav")) }));
+    auto* streamed = soundAt (0).getSampleForMic (0);
+    ASSERT_EQ (streamed->getPreloadSize(), 4096);
+
+    auto& samples = controller.getSampleManager();
+    samples.setPreloadDeferred (true);
+    sampler.setAttribute (ModulatorSampler::PreloadSize, 2048.0f, juce::dontSendNotification);
+
+    EXPECT_TRUE (sampler.hasPendingPreloadRefresh());
+    EXPECT_EQ (streamed->getPreloadSize(), 4096) << "only marked";
+
+    samples.preloadEverything();
+    EXPECT_FALSE (sampler.hasPendingPreloadRefresh());
+    EXPECT_FALSE (samples.isPreloadDeferred());
+    EXPECT_EQ (streamed->getPreloadSize(), 2048);
+}
+
 TEST_F (SamplerServicesTest, TheSlowDiskModeDoublesWhatIsPreloaded)
 {
     load (mapOf ({ sample (writeFile ("a.wav")) }));
