@@ -235,6 +235,43 @@ TEST_F (SampleMapTest, EditsReachTheSoundsAtOnceOrInOneBatchAndTheListenersLater
     sampler.getSampleMap().removeListener (&listener);
 }
 
+TEST_F (SampleMapTest, ASampleAddedOrRemovedTellsTheListenersThatTheCountChanged)
+{
+    RecordingListener listener;
+    sampler.getSampleMap().addListener (&listener);
+    load (mapOf ({ sample (writeFile ("a.wav")) }));
+    ASSERT_TRUE (pumpUntil ([&] { return listener.loads == 1; }));
+    pumpPending();
+
+    auto data = sampler.getSampleMap().getValueTree();
+    const std::pair<const char*, std::function<void()>> edits[] {
+        { "added", [&] { data.appendChild (sample (writeFile ("b.wav")), nullptr); } },
+        { "removed", [&] { data.removeChild (0, nullptr); } },
+    };
+
+    for (const auto& [what, edit] : edits)
+    {
+        listener.counts = 0;
+        edit();
+        EXPECT_TRUE (pumpUntil ([&] { return listener.counts > 0; })) << what;
+    }
+
+    EXPECT_EQ (sampler.getNumSamplerSounds(), 1);
+    sampler.getSampleMap().removeListener (&listener);
+}
+
+TEST_F (SampleMapTest, TheSoundPoolLetsGoOfSamplesNoSoundHoldsOnItsOwn)
+{
+    load (mapOf ({ sample (writeFile ("a.wav")), sample (writeFile ("b.wav")) }));
+    auto& pool = sampler.getSampleMap().getSoundPool();
+    ASSERT_EQ (pool.getNumLoadedEntries(), 2);
+
+    // The sounds ask for the clean-up as they go; its timer does it.
+    auto data = sampler.getSampleMap().getValueTree();
+    data.removeChild (0, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return pool.getNumLoadedEntries() == 1; }));
+}
+
 TEST_F (SampleMapTest, ListenersComeAndGoOnAnotherThreadWhileTheMapTellsThem)
 {
     RecordingListener told;
