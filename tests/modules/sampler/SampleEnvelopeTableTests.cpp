@@ -162,6 +162,29 @@ TEST_F (SampleEnvelopeTableTest, TheGainEnvelopeRampsOnlyWhereItMovesByAThousand
     }
 }
 
+TEST_F (SampleEnvelopeTableTest, APreviewsLowPassKeepsTheLowsAndTakesTheHighs)
+{
+    load (mapOf ({ sample (writeFile ("a.wav", 1000)) }));
+    soundAt (0).setSampleProperty (SampleIds::LowPassTable, flatCurve (0.2f));
+    const auto* table = soundAt (0).getEnvelopeTable (2);
+    ASSERT_NE (table, nullptr);
+    ASSERT_LT (table->getValueAt (500.0), 1000.0f);
+
+    // A constant passes; the highest frequency there is, alternating signs, all but goes.
+    juce::AudioSampleBuffer constant (1, 1000), alternating (1, 1000);
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        constant.setSample (0, i, 1.0f);
+        alternating.setSample (0, i, i % 2 == 0 ? 1.0f : -1.0f);
+    }
+
+    table->applyToBuffer (constant, 0);
+    table->applyToBuffer (alternating, 0);
+    EXPECT_NEAR (constant.getSample (0, 999), 1.0f, 1.0e-2f);
+    EXPECT_LT (alternating.getMagnitude (0, 500, 500), 0.1f);
+}
+
 TEST_F (SampleEnvelopeTableTest, APreviewCarriesTheSoundsPropertiesAndRepeatsItsLoop)
 {
     load (mapOf ({ sample (writeFile ("a.wav", 44100)) }));
