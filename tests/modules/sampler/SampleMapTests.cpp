@@ -260,6 +260,22 @@ TEST_F (SampleMapTest, ASampleAddedOrRemovedTellsTheListenersThatTheCountChanged
     sampler.getSampleMap().removeListener (&listener);
 }
 
+TEST_F (SampleMapTest, AStreamingEditOfASoundRemovedBeforeItsBatchRunsIsDropped)
+{
+    load (mapOf ({ sample (writeFile ("a.wav")), sample (writeFile ("b.wav")) }));
+    const StreamingSamplerSound::Ptr removed = soundAt (0).getSampleForMic (0), kept = soundAt (1).getSampleForMic (0);
+    ASSERT_EQ (removed->getSampleStart(), 0);
+
+    // Both edits wait for one batch; the first sound goes before it runs.
+    auto data = sampler.getSampleMap().getValueTree();
+    data.getChild (0).setProperty (SampleIds::SampleStart, 500, nullptr);
+    data.getChild (1).setProperty (SampleIds::SampleStart, 500, nullptr);
+    sampler.deleteSound (0);
+
+    ASSERT_TRUE (pumpUntil ([&] { return kept->getSampleStart() == 500; }));
+    EXPECT_EQ (removed->getSampleStart(), 0);
+}
+
 TEST_F (SampleMapTest, TheSoundPoolLetsGoOfSamplesNoSoundHoldsOnItsOwn)
 {
     load (mapOf ({ sample (writeFile ("a.wav")), sample (writeFile ("b.wav")) }));
