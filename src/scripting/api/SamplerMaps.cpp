@@ -3,6 +3,7 @@
 #include "compression/zstd/ZCompressor.h"
 #include "core/controller/MainController.h"
 #include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/SampleMap.h"
 #include "modules/sampler/sfz/SfzImporter.h"
 #include "scripting/api/Sampler.h"
 #include "scripting/language/VexaJavascriptEngine.h"
@@ -36,6 +37,14 @@ juce::ValueTree decodeSampleMap (const juce::String& text)
             return {};
 
     return map;
+}
+
+/** A script's call changes the map on the loading thread alone (a restored state may load it at once on the scripting
+    thread): until the load has run there, the script reads the map before.
+*/
+void loadOnLoadingThread (ModulatorSampler& sampler, const juce::ValueTree& map)
+{
+    sampler.runOnLoadingThread ([copy = map.createCopy()] (ModulatorSampler& s) { s.getSampleMap().loadValueTree (copy); });
 }
 
 /** A file object's file, or an absolute path; else none. */
@@ -143,7 +152,7 @@ void Sampler::loadSampleMapFromJSON (const juce::var& sampleList)
         return reportSoftError ("Invalid sampler call");
 
     if (const auto map = convertSampleListToTree (sampleList); map.isValid())
-        owner->loadEmbeddedValueTree (map);
+        loadOnLoadingThread (*owner, map);
 }
 
 void Sampler::loadSampleMapFromBase64 (const juce::String& text)
@@ -155,7 +164,7 @@ void Sampler::loadSampleMapFromBase64 (const juce::String& text)
 
     // A text that does not decode keeps the map that is loaded.
     if (const auto map = decodeSampleMap (text); map.isValid())
-        owner->loadEmbeddedValueTree (map);
+        loadOnLoadingThread (*owner, map);
 }
 
 juce::String Sampler::getSampleMapAsBase64() const

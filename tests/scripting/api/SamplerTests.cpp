@@ -10,6 +10,7 @@
 #include "core/controller/files/FrontendHandler.h"
 #include "scripting/api/Sampler.h"
 #include "scripting/objects/ScriptingSamplerSound.h"
+#include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
@@ -389,6 +390,39 @@ TEST_F (SamplerApiInExpansion, ARefreshedInterfaceTellsTheControllersSoundPool)
     EXPECT_TRUE (pumpUntil ([&] { return heard.times > 0; }));
 
     pool.removeListener (&heard);
+}
+
+// On the scripting thread while the audio runs, the load is left to the loading thread, and the script reads the map before.
+TEST_F (SamplerApi, AMapThatAScriptLoadsArrivesFromTheLoadingThread)
+{
+    compile ("const var list = [{\"FileName\": \"" + (folder / "kick_x.wav").getFullPathName().replace ("\\", "/")
+             + "\", \"Root\": 60}]; const var three = Sampler.getSampleMapAsBase64();");
+    const TestAudioThread audio (controller);
+
+    const auto onScriptingThread = [&] (const juce::String& expression)
+    {
+        juce::WaitableEvent done;
+        juce::String seen;
+
+        script->getThreadPool().enqueueTask (JavascriptThreadPool::Task::Type::HighPriorityCallback, script,
+                                             [&]
+                                             {
+                                                 seen = evaluate (expression);
+                                                 done.signal();
+                                                 return juce::Result::ok();
+                                             });
+        done.wait();
+        return seen;
+    };
+
+    EXPECT_EQ (onScriptingThread ("[Sampler.loadSampleMapFromJSON(list), Sampler.getCurrentSampleMapId()]"), "[undefined, Three]");
+    const auto holds = [&] (const juce::String& id, int numSounds)
+    { return sampler->getSampleMap().getId().toString() == id && sampler->getNumSamplerSounds() == numSounds; };
+
+    ASSERT_TRUE (pumpUntil ([&] { return holds ("CustomJSON", 1); }));
+
+    EXPECT_EQ (onScriptingThread ("[Sampler.loadSampleMapFromBase64(three), Sampler.getCurrentSampleMapId()]"), "[undefined, CustomJSON]");
+    EXPECT_TRUE (pumpUntil ([&] { return holds ("Three", 3); }));
 }
 
 TEST_F (SamplerApi, SampleMapsLoadFromListsAndText)
