@@ -800,7 +800,7 @@ void ModulatorSampler::handleVexaEvent (const VexaEvent& event)
         keyStates[(size_t) key] = event.isNoteOn() ? (std::uint8_t) event.getVelocity() : 0;
 
         // Only marks the change; the message thread delivers it.
-        sendOtherChangeMessage (0);
+        sendOtherChangeMessage (noteDisplaySlot);
     }
 
     if (event.isNoteOff() && oneShot)
@@ -812,7 +812,7 @@ void ModulatorSampler::handleVexaEvent (const VexaEvent& event)
 void ModulatorSampler::clearKeyState (int note) noexcept
 {
     keyStates[(size_t) std::clamp (note, 0, 127)] = 0;
-    sendOtherChangeMessage (0);
+    sendOtherChangeMessage (noteDisplaySlot);
 }
 
 bool ModulatorSampler::soundCanBePlayed (ModulatorSynthSound* synthSound, int channel, int noteNumber, float velocity)

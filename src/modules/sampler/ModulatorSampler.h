@@ -300,6 +300,9 @@ public:
     /** The slot of sendOtherChangeMessage() by which the display timer says that the displayed positions have moved. */
     static constexpr int displayChangedSlot = 1;
 
+    /** The slot by which the sampler's note display hears that notes have been played or the interface is to be refreshed. */
+    static constexpr int noteDisplaySlot = 4;
+
     /** Message thread: the display timer sleeps while the interface is suspended, and wakes with it. */
     void onSuspendStateChange (bool suspended) override { displayTimer.suspendTimer (suspended); }
     bool isDisplayTimerRunning() const noexcept { return displayTimer.isTimerRunning(); }

@@ -84,12 +84,9 @@ void Sampler::setSoundProperty (int soundIndex, int propertyIndex, const juce::v
 
 void Sampler::refreshInterface()
 {
-    // The slot by which the sampler's displays hear that notes have been played.
-    constexpr int interfaceSlot = 4;
-
     if (auto* owner = findSampler ("refreshInterface"))
     {
-        owner->sendOtherChangeMessage (interfaceSlot);
+        owner->sendOtherChangeMessage (ModulatorSampler::noteDisplaySlot);
 
         // The controller's own pool, also while an expansion's pool holds the map's sounds.
         owner->getMainController()->getPools().getSoundPool<ModulatorSamplerSoundPool>().sendChangeMessage();

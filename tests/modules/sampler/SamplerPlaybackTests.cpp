@@ -671,6 +671,24 @@ TEST_F (SamplerPlaybackTest, AGroupMaskPlaysSeveralGroupsAtTheirVolumes)
         ASSERT_NEAR (left[(size_t) i], 0.5f * signalAt (0, i), 1.0e-4f) << i;
 }
 
+TEST_F (SamplerPlaybackTest, NotesAreAnnouncedInTheSlotOfTheNoteDisplay)
+{
+    load (mapOf ({ sample (writeFile ("one.wav")) }));
+
+    struct Heard final : Processor::OtherListener
+    {
+        explicit Heard (Processor& sampler) : OtherListener (&sampler, ModulatorSampler::noteDisplaySlot) {}
+        void otherChange (Processor*) override { ++times; }
+        int times = 0;
+    } heard (sampler);
+
+    pumpPending();
+    heard.times = 0;
+
+    render (sampler, 1, { noteOn (60) });
+    EXPECT_TRUE (pumpUntil ([&] { return heard.times > 0; }));
+}
+
 TEST_F (SamplerPlaybackTest, ABlockListsTheGroupsOfItsFirstSixtyThreeEventsAndNoMore)
 {
     load (threeGroups());

@@ -349,7 +349,7 @@ TEST_F (SamplerApi, ARefreshedInterfaceTellsTheSamplersDisplaysAndTheSoundPool)
 
     struct Heard final : Processor::OtherListener, PoolBase::Listener
     {
-        explicit Heard (ModulatorSampler& sampler) : OtherListener (&sampler, 4) {}
+        explicit Heard (ModulatorSampler& sampler) : OtherListener (&sampler, ModulatorSampler::noteDisplaySlot) {}
         void otherChange (Processor*) override { ++displays; }
         void poolEntryChanged (const PoolBase::Reference&) override { ++pool; }
         int displays = 0, pool = 0;
