@@ -72,7 +72,7 @@ class Hosts:
     def __init__(self, folder):
         self.folder = folder
         self.environment = dict(os.environ, WINEPREFIX=str(folder / "wine"), WINEARCH="win64", WINEDEBUG="-all",
-                                WINEDLLOVERRIDES="mscoree=;mshtml=")
+                                WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d")
         subprocess.run(["wineboot", "--init"], env=self.environment, check=True, capture_output=True)
         subprocess.run(["wineserver", "--wait"], env=self.environment, check=True)
 
