@@ -67,14 +67,33 @@ def largest_difference(folder, first, second):
 
 class Hosts:
     """Runs both hosts in one folder, with the same words. Files are named relative to the folder, so that both
-    systems read the same names."""
+    systems read the same names. Wine's folder lies in it too: it is made on entering, and on leaving, Wine is waited
+    for, so that the folder can then be removed."""
 
     def __init__(self, folder):
         self.folder = folder
         self.environment = dict(os.environ, WINEPREFIX=str(folder / "wine"), WINEARCH="win64", WINEDEBUG="-all",
                                 WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d")
-        subprocess.run(["wineboot", "--init"], env=self.environment, check=True, capture_output=True)
-        subprocess.run(["wineserver", "--wait"], env=self.environment, check=True)
+
+    def __enter__(self):
+        try:
+            subprocess.run(["wineboot", "--init"], env=self.environment, check=True, capture_output=True)
+        finally:
+            self.wait_for_wine()
+
+        return self
+
+    def __exit__(self, *_):
+        self.wait_for_wine()
+
+    def wait_for_wine(self):
+        """Wine's server outlives the last program by a few seconds, and writes the registry into Wine's folder as it
+        ends: the folder can be removed only once it has. One that is still there after a minute is told to end."""
+        try:
+            subprocess.run(["wineserver", "--wait"], env=self.environment, timeout=60)
+        except subprocess.TimeoutExpired:
+            subprocess.run(["wineserver", "--kill"], env=self.environment)
+            subprocess.run(["wineserver", "--wait"], env=self.environment, timeout=60)
 
     def linux(self, *words, display=True):
         environment = dict(os.environ) if display else dict(os.environ, DISPLAY="none")
@@ -474,8 +493,7 @@ def main():
 
     check_rebuild()
 
-    with tempfile.TemporaryDirectory() as scratch:
-        hosts = Hosts(Path(scratch))
+    with tempfile.TemporaryDirectory() as scratch, Hosts(Path(scratch)) as hosts:
         check_sound(hosts)
         check_states(hosts)
         check_mistakes(hosts)
