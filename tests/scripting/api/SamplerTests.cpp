@@ -616,6 +616,32 @@ TEST_F (SamplerApi, AProcessorUnderNoSamplerGetsTheFallbacks)
                                                       "Invalid sampler call", "clear() only works with Samplers.", "Mic position name must not be empty." }));
 }
 
+TEST_F (SamplerApi, AProcessorUnderNoSamplerLoadsAndWritesNoMap)
+{
+    compile ("var unused;");
+    script = unbound;
+    compile ("var unused;");
+
+    expectInOrder ({ { "[Sampler.loadSampleMapFromJSON([]), Sampler.loadSampleMapFromBase64(\"x\"), Sampler.getSampleMapAsBase64()]",
+                       "[undefined, undefined, ]" },
+                     { "Array.isArray(Sampler.getSampleMapList())", "true" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "Invalid sampler call", "Invalid sampler call", "Invalid sampler call" }));
+    EXPECT_EQ (sampler->getNumSamplerSounds(), 3);
+}
+
+TEST_F (SamplerApi, ASampleObjectsSubscriptCustomPropertiesAndIndex)
+{
+    compile ("const var all = Sampler.createSelectionFromIndexes(-1);\n"
+             "const var again = Sampler.createSelectionFromIndexes(1)[0];");
+
+    expectInOrder ({ { "[all[0].get(0), all[1].get(0), all[2].get(0)]", "[0, 1, 2]" }, { "all[0][\"NoSuchProperty\"]", "0" } });
+
+    // Another object for the same sound has custom properties of its own.
+    expectAfterRunning ({ { "all[1].getCustomProperties().seen = 1; [all[1].getCustomProperties().seen, again.getCustomProperties().seen]",
+                            "[1, null]" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "Can't find property NoSuchProperty" }));
+}
+
 TEST_F (SamplerApi, SampleObjectsReadWriteDuplicateAndLoadTheirAudio)
 {
     compile ("const var all = Sampler.createSelectionFromIndexes(-1);\n"
