@@ -42,7 +42,7 @@ public:
 
     void updateRanges (SampleArea* areaToSkip = nullptr) override;
     double getSampleRate() const override;
-    float getNormalisationGain() const;
+    float getNormalisationGain() const override;
 
     /** The time of a position from 0 to 1 of the shown sample; empty without a sample rate. */
     juce::String getTimeText (double normalisedPosition) const;

@@ -143,6 +143,18 @@ TEST_F (SamplerSoundWaveformTest, VolumeSetsThumbnailGainAndCrossfadeGammaIsClam
     }
 }
 
+// The display's own gain is the sound's normalisation gain, which the display base asks for.
+TEST_F (SamplerSoundWaveformTest, TheNormalisationGainIsTheSoundsWhileItIsNormalised)
+{
+    const AudioDisplayComponent& base = display;
+    display.setSoundToDisplay (&soundAt (0));
+    EXPECT_EQ (base.getNormalisationGain(), 1.0f);
+
+    soundAt (0).setSampleProperty (SampleIds::Normalized, true);
+    ASSERT_GT (soundAt (0).getNormalizationGain(), 1.0f);
+    EXPECT_EQ (base.getNormalisationGain(), soundAt (0).getNormalizationGain());
+}
+
 TEST (SamplerSoundWaveformTime, TextsInEachFormat)
 {
     SamplerSoundWaveform display (nullptr);

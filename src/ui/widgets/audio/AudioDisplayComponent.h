@@ -84,7 +84,7 @@ public:
     /** Gives the areas their ranges from the data, and calls refreshSampleAreaBounds(). */
     virtual void updateRanges (SampleArea* areaToSkip = nullptr) = 0;
     virtual double getSampleRate() const = 0;
-    virtual float getDisplayFactor() const { return 1.0f; }
+    virtual float getNormalisationGain() const { return 1.0f; }
 
     void refreshSampleAreaBounds (SampleArea* areaToSkip = nullptr);
 
