@@ -141,8 +141,8 @@ vexa_mend_juce_module(juce_audio_plugin_client FILE VST3/juce_VST3_Wrapper.cpp T
 # state, through the component's setState or the controller's setComponentState, waits until that call has returned:
 # JUCE's restarts the controller from inside setComponentState, and from inside setState wherever the host's thread is
 # the message thread, and a host that holds a lock of its own across those calls, which its restartComponent takes
-# again, waits there for good. A host reads the parameters after it has set the controller's state, which has every
-# one of them already, so a restart that waits for a run loop that the host never lends is not missed.
+# again, waits there for good. A host that never lends a run loop, and so never has that restart, is told of each
+# restored value that changes inside its call that sets the controller's state, on its own thread, as an edit.
 [=[    tresult PLUGIN_API setComponentState (IBStream* stream) override
     {
         // As an IEditController member, the host should only call this from the message thread.
@@ -155,11 +155,26 @@ vexa_mend_juce_module(juce_audio_plugin_client FILE VST3/juce_VST3_Wrapper.cpp T
         const HostSetsState hostSetsState { this };
 ]=]
 
-[=[        if (auto* handler = getComponentHandler())
+[=[                setParamNormalized (vstParamId, paramValue);
+            }
+        }
+
+        if (auto* handler = getComponentHandler())
             handler->restartComponent (Vst::kParamValuesChanged);
 
         return Vst::EditController::setComponentState (stream);]=]
-[=[        componentRestarter.restart (Vst::kParamValuesChanged);
+[=[                // A host that lends no run loop, which the restart waits for, is told of each value that changes.
+                if (getParamNormalized (vstParamId) != paramValue)
+                {
+                    setParamNormalized (vstParamId, paramValue);
+
+                    if (isOnHostThread())
+                        performEdit (vstParamId, paramValue);
+                }
+            }
+        }
+
+        componentRestarter.restart (Vst::kParamValuesChanged);
 
         return Vst::EditController::setComponentState (stream);]=]
 

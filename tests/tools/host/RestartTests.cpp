@@ -152,7 +152,16 @@ public:
         inCall = false;
     }
 
-    void takenBack() { isTakenBack = true; }
+    void takenBack() { takenBackYet = true; }
+    bool isTakenBack() const { return takenBackYet; }
+
+    /** Whether a value was told to the host inside one of its calls, among the calls after the first count. */
+    bool hasEditDuringCall (size_t after)
+    {
+        const std::lock_guard lock (mutex);
+        return std::any_of (calls.begin() + (ptrdiff_t) std::min (after, calls.size()), calls.end(),
+                            [&] (const Call& c) { return c.duringCall && std::string_view (c.what) == "performEdit"; });
+    }
 
     /** Whether a restart with the flag is among those after the first count. */
     bool hasRestart (size_t after, int32 flag)
@@ -172,14 +181,14 @@ private:
     tresult note (const char* what, int32 flags = 0)
     {
         const std::lock_guard lock (mutex);
-        calls.push_back ({ what, flags, std::this_thread::get_id(), inCall.load(), frame.isRunning(), isTakenBack.load() });
+        calls.push_back ({ what, flags, std::this_thread::get_id(), inCall.load(), frame.isRunning(), takenBackYet.load() });
         return kResultOk;
     }
 
     const RunLoopFrame& frame;
     std::mutex mutex;
     std::vector<Call> calls;
-    std::atomic<bool> inCall { false }, isTakenBack { false };
+    std::atomic<bool> inCall { false }, takenBackYet { false };
 };
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
@@ -243,10 +252,10 @@ protected:
 // brings the call over to its own message thread, where it comes later, maybe after the instance has gone. A
 // workstation may also hold a lock of its own across the calls that set the state, and take it again in
 // restartComponent: a restart from inside those calls leaves it waiting there for good. Without a window the plug-in's
-// messages run on a thread of its own, so no call comes: the host reads the parameters after it has set the
-// controller's state. With one, the host's loop runs them, and a restart that tells it the values have changed comes
-// from there, after the host's calls. Once the host has taken the handler back, nothing calls it.
-TEST_P (RestartOnPresetLoad, TheHandlerIsCalledOnTheHostsThreadOutsideItsStateCallsAndNeverOnceTakenBack)
+// messages run on a thread of its own, so no restart comes: the host is told of each restored value that changes inside
+// its call that sets the controller's state. With one, the host's loop runs them, and a restart that tells it the values
+// have changed comes from there, after the host's calls. Once the host has taken the handler back, nothing calls it.
+TEST_P (RestartOnPresetLoad, TheHandlerIsCalledOnTheHostsThreadAloneRestartedAfterItsStateCallsAndNeverOnceTakenBack)
 {
     const auto presets = std::array { Binary (Format::vst3).getStateWith ({ { "ComboBox1", 5 }, { "WetInKnob", 0.75 } }),
                                       Binary (Format::vst3).getStateWith ({ { "ComboBox1", 9 } }) };
@@ -293,6 +302,7 @@ TEST_P (RestartOnPresetLoad, TheHandlerIsCalledOnTheHostsThreadOutsideItsStateCa
 
             handler.during ([&] { taken = controller.loadPreset (presets[(size_t) load % presets.size()]); });
             EXPECT_TRUE (taken);
+            EXPECT_EQ (handler.hasEditDuringCall (before), ! handler.isTakenBack());
 
             for (int index = 0; index < controller.get().getParameterCount(); ++index)
             {
