@@ -521,6 +521,26 @@ TEST_F (SamplerApi, TheSampleListGetsTheMappingDefaults)
     EXPECT_FALSE (ScriptingApi::Sampler::convertSampleListToTree (3).isValid());
 }
 
+TEST_F (SamplerApi, FileObjectsMissingFilesAndFoldersAreAnswered)
+{
+    (folder / "broken.sfz").replaceWithText ("<region> sample=kick_x.wav\n<bogus\n");
+    const auto path = [this] (const char* name) { return (folder / name).getFullPathName().replace ("\\", "/"); };
+    compile ("const var broken = FileSystem.fromAbsolutePath(\"" + path ("broken.sfz") + "\");\n"
+             "const var kick = FileSystem.fromAbsolutePath(\"" + path ("kick_x.wav") + "\");");
+
+    expectInOrder ({ { "Sampler.loadSfzFile(broken).substring(0, 5)", "Line " },
+                     { "Sampler.parseSampleFile(kick).FileName.indexOf(\"kick_x.wav\") != -1", "true" },
+                     { ("Sampler.parseSampleFile(\"" + path ("missing.wav") + "\")").toRawUTF8(), "null" },
+                     { ("Sampler.loadSfzFile(\"" + path ("") + "\")").toRawUTF8(), "Unknown error" } });
+    EXPECT_EQ (sampler->getNumSamplerSounds(), 3);
+
+    script = unbound;
+    compile ("var unused;");
+    expectInOrder ({ { "[Sampler.parseSampleFile(\"x.wav\"), Sampler.loadSfzFile(\"x.sfz\"), Sampler.loadSampleForAnalysis(0)]",
+                       "[null, Unknown error, null]" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "Invalid sampler call", "loadSampleForAnalysis() only works with Samplers." }));
+}
+
 TEST_F (SamplerApi, FilesAreParsedAndSfzErrorsComeBackAsText)
 {
     const auto sfz = (folder / "broken.sfz");
