@@ -846,6 +846,7 @@ TEST_F (SamplerApi, AMicrophoneOfATwoMicMapIsNamedPurgedAndRestoredByName)
 
     expectAfterRunning ({ { "[Sampler.getMicPositionName(1), Sampler.getMicPositionName(2), Sampler.getMicPositionName(-1)]", "[Room, Close, Close]" },
                           { "Sampler.createSelectionFromIndexes(0)[0].loadIntoBufferArray().length", "4" },
+                          { "Sampler.selectSounds(\".\"); Sampler.loadSampleForAnalysis(0).length", "4" },
                           { "Sampler.purgeMicPosition(\"room\", true); Sampler.isMicPositionPurged(1)", "false" },
                           { "Sampler.purgeMicPosition(\"Room\", true); [Sampler.isMicPositionPurged(0), Sampler.isMicPositionPurged(1), Sampler.isMicPositionPurged(2)]",
                             "[false, true, false]" } });
