@@ -963,12 +963,28 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& tree)
     loadAttribute (tree, PitchTracking, 0.0f);
     loadAttribute (tree, OneShot, 0.0f);
 
+    std::array<bool, maxMicPositions> wasEnabled;
+
+    for (int i = 0; i < maxMicPositions; ++i)
+        wasEnabled[(size_t) i] = channelData[(size_t) i].enabled;
+
     if (const auto channels = (int) tree.getProperty ("NumChannels", 1); channels != numMics)
         setNumChannels (channels);
 
     if (const auto channels = tree.getChildWithName ("channels"); channels.isValid())
         for (int i = 0; i < numMics; ++i)
             channelData[(size_t) i].restoreFromValueTree (channels.getChild (i));
+
+    // A map that is already loaded is not loaded again, so its sounds would keep the purge of a position the state turns
+    // back on: the purger brings them in line, as it does for any other change of a flag.
+    for (int i = 0; i < maxMicPositions; ++i)
+    {
+        if (channelData[(size_t) i].enabled != wasEnabled[(size_t) i])
+        {
+            micPurger.triggerAsyncUpdate();
+            break;
+        }
+    }
 
     loadAttribute (tree, VoiceAmount, (float) voiceAmount);
     loadAttribute (tree, Reversed, 0.0f);

@@ -454,6 +454,45 @@ TEST_F (SamplerServicesTest, APooledMapIsStoredByItsReferenceAndReloads)
     }
 }
 
+TEST_F (SamplerServicesTest, ARestoredStateThatTurnsAPurgedPositionOnBringsItsFileBackWhenTheMapIsNotLoadedAgain)
+{
+    auto map = mapOf ({ juce::ValueTree ("sample", { { "LoKey", 0 }, { "HiKey", 127 }, { "Root", 60 }, { "RRGroup", 1 } }) });
+    map.setProperty ("MicPositions", "Close;Room;", nullptr);
+
+    for (auto* name : { "close.wav", "room.wav" })
+        map.getChild (0).appendChild (juce::ValueTree ("file", { { "FileName", writeFile (name).getFullPathName() } }), nullptr);
+
+    const auto file = folder / "Kit.xml";
+    ASSERT_TRUE (map.createXml()->writeTo (file));
+    ASSERT_TRUE (controller.getPools().getSampleMapPool().getDataProvider().restorePool (packPool (FileHandlerBase::SampleMaps, { file })));
+    sampler.loadSampleMap ({ &controller, "{PROJECT_FOLDER}Kit.xml", FileHandlerBase::SampleMaps });
+    ASSERT_EQ (sampler.getNumMicPositions(), 2);
+    sampler.refreshPreloadSizes();
+
+    const auto state = sampler.exportAsValueTree();
+    ASSERT_TRUE (state.getChildWithName ("channels").getChild (1)["enabled"]);
+    ASSERT_FALSE (state.getChildWithName ("samplemap").isValid());
+
+    const ModulatorSamplerSound::Ptr sound = sampler.getSoundAt (0);
+    auto& room = *sound->getSampleForMic (1);
+    sampler.setMicEnabled (1, false);
+    ASSERT_TRUE (pumpUntil ([&] { return room.isPurged(); }));
+    settle();
+
+    // The state names the map that is loaded, so its sounds stay, and only the purger can bring the position back.
+    sampler.restoreFromValueTree (state);
+    EXPECT_TRUE (sampler.getChannelData (1).enabled);
+    ASSERT_TRUE (pumpUntil ([&] { return ! room.isPurged(); }));
+    settle();
+    ASSERT_EQ (sampler.getSoundAt (0), sound);
+    EXPECT_GT (room.getPreloadBuffer().getNumSamples(), 0);
+
+    const auto left = render (sampler, 1, { noteOn (60) });
+
+    for (int i = 0; i < blockSize; ++i)
+        ASSERT_NEAR (left[(size_t) i], 2.0f * signalAt (0, i), 2.0e-4f) << "at " << i;
+}
+
 TEST_F (SamplerServicesTest, ChangingWhetherSamplesAreSharedReloadsTheMapsOfThatPool)
 {
     const auto file = folder / "Kit.xml";
