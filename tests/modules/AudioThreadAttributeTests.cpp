@@ -49,8 +49,13 @@ TEST_F (AudioThreadAttributes, AConvolutionLeavesAFileLoadedOnTheAudioThreadToIt
     auto module = make ("Convolution");
     auto& effect = dynamic_cast<ConvolutionEffect&> (*module);
 
+    // While a block of the effect's is under way, the loader waits for it to fix the hand-over, so a reload left to the
+    // loader is still under way when it is looked at; one made on the audio thread has ended before the load returns.
+    auto& activity = effect.getHostActivity();
+    activity.beginBlock();
     onAudioThread ([&] { effect.getBuffer().loadFromEmbeddedData (makeConstant (2, 1, 2.0f), sampleRate); });
     EXPECT_TRUE (effect.isReloading());
+    activity.endBlock();
     EXPECT_TRUE (pumpUntil ([&] { return ! effect.isReloading(); }));
     EXPECT_TRUE (settle());
 }
