@@ -611,15 +611,11 @@ void ModulatorSampler::setNumChannels (int count)
             matrix.addConnection (i, matrix.getNumDestinationChannels() == 2 ? i % 2 : i);
     }
 
-    const auto rebuild = newCount != numMics;
     numMics = newCount;
 
-    if (rebuild)
-    {
-        const auto amount = voiceAmount;
-        voiceAmount = -1;
-        setVoiceAmount (amount);
-    }
+    const auto amount = voiceAmount;
+    voiceAmount = -1;
+    setVoiceAmount (amount);
 
     refreshVoiceLimit();
 

@@ -53,6 +53,18 @@ TEST_F (SampleMapTest, PositionsBeyondAShrunkMicCountStayDisabledWhenItGrowsUnti
     EXPECT_FALSE (sampler.getChannelData (3).enabled);
 }
 
+TEST_F (SampleMapTest, SettingTheMicCountRebuildsTheVoicesEvenWhenItStaysTheSame)
+{
+    load (mapOf ({ sample (writeFile ("a.wav")) }));
+    render (sampler, 1, { noteOn (60) });
+    ASSERT_EQ (sampler.getNumActiveVoices(), 1);
+
+    sampler.setNumChannels (sampler.getNumMicPositions());
+    settle();
+    EXPECT_EQ (sampler.getNumActiveVoices(), 0);
+    EXPECT_EQ (sampler.getNumVoices(), (int) sampler.getAttribute (ModulatorSampler::VoiceAmount));
+}
+
 TEST_F (SampleMapTest, SoundsFollowTheChildrenOfTheTree)
 {
     load (mapOf ({ sample (writeFile ("a.wav")), sample (writeFile ("b.wav")), sample (writeFile ("c.wav")) }));
