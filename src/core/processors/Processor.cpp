@@ -140,6 +140,8 @@ void Processor::addParameterIds (std::initializer_list<ParameterId> ids)
     dispatcher.setNumAttributes (parameterIds.size());
 }
 
+juce::String Processor::getDescriptionForParameterIndex (int index) const { return parameterDescriptions[index]; }
+
 void Processor::clearParameterIds()
 {
     parameterIds.clear();

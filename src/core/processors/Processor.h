@@ -135,7 +135,7 @@ public:
     virtual int getNumParameters() const { return parameterIds.size(); }
 
     /** The text that describes an attribute to the user, where its module gives one; empty otherwise. */
-    juce::String getDescriptionForParameterIndex (int index) const { return parameterDescriptions[index]; }
+    juce::String getDescriptionForParameterIndex (int index) const;
 
     /** What notifications and automation address. A module with a scripted interface counts its controls. */
     virtual int getNumAttributes() const { return getNumParameters(); }
