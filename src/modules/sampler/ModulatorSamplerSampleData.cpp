@@ -185,8 +185,8 @@ void ModulatorSampler::loadSampleMap (const PoolHelpers::Reference& reference)
 void ModulatorSampler::loadEmbeddedValueTree (const juce::ValueTree& tree)
 {
     const auto copy = tree.createCopy();
-    runOnLoadingThread ([copy] (ModulatorSampler& sampler) { sampler.sampleMap->loadValueTree (copy); },
-                        JobThreads::LoadingOrScriptingThread);
+    // Never at once on the scripting thread: the loading thread's own jobs reach the sounds that a load makes.
+    runOnLoadingThread ([copy] (ModulatorSampler& sampler) { sampler.sampleMap->loadValueTree (copy); });
 }
 
 void ModulatorSampler::reloadSampleMap()

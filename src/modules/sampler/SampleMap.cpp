@@ -106,12 +106,24 @@ void SampleMap::loadFromReference (const PoolReference& newReference)
     notifier->sendMapChanged();
 }
 
+juce::Identifier SampleMap::getId() const
+{
+    const juce::SpinLock::ScopedLockType lock (mapIdLock);
+    return mapId;
+}
+
+void SampleMap::setId (const juce::Identifier& newId)
+{
+    const juce::SpinLock::ScopedLockType lock (mapIdLock);
+    mapId = newId;
+}
+
 void SampleMap::clear (juce::NotificationType notification)
 {
     sampler.deleteAllSounds();
     replaceDataTree (juce::ValueTree ("samplemap"));
     saveMode = 0;
-    mapId = {};
+    setId ({});
     monolith = nullptr;
     changedSinceLoad = false;
 
@@ -154,7 +166,7 @@ void SampleMap::readSamplesFromTree (const juce::ValueTree& tree)
 
     replaceDataTree (tree);
     saveMode = (int) data.getProperty ("SaveMode", 0);
-    mapId = data["ID"].toString().isNotEmpty() ? juce::Identifier (data["ID"].toString()) : juce::Identifier();
+    setId (data["ID"].toString().isNotEmpty() ? juce::Identifier (data["ID"].toString()) : juce::Identifier());
     monolith = nullptr;
 
     // Without its monolith no sound can be made, and trying would only put a vaguer overlay over the one that tells why; the

@@ -63,7 +63,8 @@ public:
 
     const juce::ValueTree& getValueTree() const noexcept { return data; }
     const PoolReference& getReference() const noexcept { return reference; }
-    juce::Identifier getId() const noexcept { return mapId; }
+    /** The map's id. Any thread: a script may ask while the loading thread loads another map. */
+    juce::Identifier getId() const;
     bool isMonolith() const noexcept { return saveMode == 2; }
     WavocMonolithInfo* getMonolith() const noexcept { return monolith.get(); }
 
@@ -96,6 +97,7 @@ public:
 
 private:
     void replaceDataTree (const juce::ValueTree&);
+    void setId (const juce::Identifier&);
 
     /** False when the monolith could not be found or read; the overlay has been told. */
     bool attachMonolith();
@@ -116,6 +118,7 @@ private:
     PoolBase* currentPool = nullptr;
     WavocMonolithInfo::Ptr monolith;
     juce::Identifier mapId;
+    mutable juce::SpinLock mapIdLock; // guards mapId, which the loading thread writes
     int saveMode = 0;
     bool changedSinceLoad = false, readingTree = false, sampleCountPending = false, addingNow = false;
     juce::CriticalSection listenerLock;

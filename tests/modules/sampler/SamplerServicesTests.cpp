@@ -279,7 +279,8 @@ TEST_F (SamplerServicesTest, AJobWaitsBehindTheSamplersQueuedJobs)
     EXPECT_EQ (seenSize, 2048.0f);
 }
 
-TEST_F (SamplerServicesTest, AScriptSeesTheVoicesTheLoaderSizeAndTheMapItHasJustSetWhileAudioRuns)
+// A map is left to the loading thread even so: that thread's own jobs reach the sounds that a load makes.
+TEST_F (SamplerServicesTest, AScriptSeesTheVoicesAndTheLoaderSizeItHasJustSetWhileAudioRunsAndGetsTheMapFromTheLoadingThread)
 {
     struct Queue final : ScriptTaskQueue
     {
@@ -299,7 +300,8 @@ TEST_F (SamplerServicesTest, AScriptSeesTheVoicesTheLoaderSizeAndTheMapItHasJust
     render (sampler, 1);
 
     std::atomic<bool> done { false };
-    int voices = 0, loaderSize = 0, sounds = 0;
+    int voices = 0, loaderSize = 0, sounds = -1;
+    bool loadedAtOnce = true;
     const auto& sampleManager = controller.getSampleManager();
 
     std::thread script (
@@ -315,6 +317,7 @@ TEST_F (SamplerServicesTest, AScriptSeesTheVoicesTheLoaderSizeAndTheMapItHasJust
 
             sampler.loadEmbeddedValueTree (map);
             sounds = sampler.getNumSounds();
+            loadedAtOnce = ! sampleManager.hasPendingFunction (&sampler);
             done = true;
         });
 
@@ -330,8 +333,14 @@ TEST_F (SamplerServicesTest, AScriptSeesTheVoicesTheLoaderSizeAndTheMapItHasJust
     ASSERT_TRUE (finished);
     EXPECT_EQ (voices, 4);
     EXPECT_EQ (loaderSize, 8192);
-    EXPECT_EQ (sounds, 2);
-    EXPECT_FALSE (sampleManager.hasPendingFunction (&sampler));
+    EXPECT_EQ (sounds, 0);
+    EXPECT_FALSE (loadedAtOnce);
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            controller.render (blockSize);
+            return sampler.getNumSounds() == 2 && ! sampleManager.hasPendingFunction (&sampler);
+        }));
     EXPECT_EQ (queue.queued, 0);
 
     controller.setScriptTaskQueue (nullptr);
