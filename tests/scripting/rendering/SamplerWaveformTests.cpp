@@ -42,6 +42,18 @@ struct SamplerWaveform : Interface
     SamplerSoundWaveform& waveform() { return control<SamplerSoundWaveform> ("w"); }
     const ModulatorSamplerSound* sound (int index) { return sampler->getSoundAt (index).get(); }
 
+    /** Sets the index and waits until the wrapper has taken it. The interface hands a component's changed properties to
+        its wrapper on its next update, in one go or the later ones on a later update, so the tooltip set after the
+        index shows when.
+    */
+    void setIndexAndWait (int index)
+    {
+        const auto mark = "index " + juce::String (index);
+        component ("w")->set ("sampleIndex", index);
+        component ("w")->set ("tooltip", mark);
+        ASSERT_TRUE (pumpUntil ([&] { return waveform().getTooltip() == mark; }));
+    }
+
     void play (int note)
     {
         controller.render (64);
@@ -120,12 +132,41 @@ TEST_F (SamplerWaveform, AnIndexTakenBackAfterFollowingTheSamplerShowsItsSoundAg
     openWaveform (0);
     ASSERT_EQ (waveform().getCurrentSound(), sound (0));
 
-    component ("w")->set ("sampleIndex", -1);
+    setIndexAndWait (-1);
     play (70);
     ASSERT_TRUE (pumpUntil ([&] { return waveform().getCurrentSound() == sound (1); }));
 
     component ("w")->set ("sampleIndex", 0);
     EXPECT_TRUE (pumpUntil ([&] { return waveform().getCurrentSound() == sound (0); }));
+}
+
+TEST_F (SamplerWaveform, AFollowingDisplayMovesOnlyWhenTheSamplerAnnouncesANote)
+{
+    struct Heard final : Processor::OtherListener
+    {
+        Heard (Processor* sampler, int slot) : OtherListener (sampler, slot) {}
+        void otherChange (Processor*) override { ++count; }
+        int count = 0;
+    } notes (sampler, ModulatorSampler::noteDisplaySlot), positions (sampler, ModulatorSampler::displayChangedSlot);
+
+    openWaveform (0);
+    play (70);
+
+    // The note was announced while the display showed its index, so it keeps sound 0 once it follows.
+    ASSERT_TRUE (pumpUntil ([&] { return notes.count > 0; }));
+    setIndexAndWait (-1);
+    ASSERT_EQ (waveform().getCurrentSound(), sound (0));
+
+    positions.count = 0;
+    sampler->sendOtherChangeMessage (ModulatorSampler::displayChangedSlot);
+    ASSERT_TRUE (pumpUntil ([&] { return positions.count > 0; }));
+    pumpPending();
+    EXPECT_EQ (waveform().getCurrentSound(), sound (0)) << "moved positions are no note";
+
+    notes.count = 0;
+    sampler->sendOtherChangeMessage (ModulatorSampler::noteDisplaySlot);
+    ASSERT_TRUE (pumpUntil ([&] { return notes.count > 0; }));
+    EXPECT_TRUE (pumpUntil ([&] { return waveform().getCurrentSound() == sound (1); }));
 }
 
 TEST_F (SamplerWaveform, ADraggedRangeIsWrittenToTheSound)

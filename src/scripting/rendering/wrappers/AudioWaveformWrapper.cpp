@@ -43,13 +43,17 @@ public:
 
 private:
     /** Keeps the sampler's waveform on the sound that the sampler started last, or on the one the component names, and
-        writes the range that the user drags back into that sound. Message thread.
+        writes the range that the user drags back into that sound. It hears the sampler's note display, which announces
+        each note; the display timer's messages only say that positions moved. Message thread.
     */
     class SamplerListener final : private Processor::OtherListener, private SampleMap::Listener, private AudioDisplayComponent::Listener
     {
     public:
         SamplerListener (ModulatorSampler& owner, SamplerSoundWaveform& waveform)
-            : OtherListener (&owner, 0), sampler (&owner), sampleMap (&owner.getSampleMap()), display (&waveform)
+            : OtherListener (&owner, ModulatorSampler::noteDisplaySlot),
+              sampler (&owner),
+              sampleMap (&owner.getSampleMap()),
+              display (&waveform)
         {
             owner.getSampleMap().addListener (this);
 
