@@ -1,3 +1,4 @@
+#include "core/controller/files/FrontendHandler.h"
 #include "modules/sampler/SamplerFixture.h"
 #include "support/Threads.h"
 
@@ -118,6 +119,56 @@ TEST_F (SampleMapTest, SoundsOfTheSameFileShareOneStreamedSampleUnlessSharingIsO
     sampler.clearSampleMap();
     pool.removeUnusedEntries();
     EXPECT_EQ (pool.getNumLoadedEntries(), 0);
+}
+
+TEST_F (SampleMapTest, AMonolithSoundAndAFileSoundOfTheSameNameNeverShareASample)
+{
+    auto& handler = controller.getFrontendHandler();
+    ASSERT_TRUE (handler.setSampleLocation (folder / "Samples").wasOk());
+    const auto samples = handler.getSubDirectory (FileHandlerBase::Samples);
+    ASSERT_TRUE (samples.createDirectory().wasOk());
+    writeSignalFile (samples.getChildFile ("kick.wav"), fileLength);
+    writeMonolith (samples.getChildFile ("Drums.ch1"), fileLength);
+
+    const juce::String name = "{PROJECT_FOLDER}kick.wav";
+    const auto files = mapOf ({ juce::ValueTree ("sample", { { "FileName", name }, { "Root", 60 } }) });
+    juce::ValueTree monolith ("samplemap", { { "ID", "Drums" }, { "SaveMode", 2 } });
+    monolith.appendChild (
+        juce::ValueTree (
+            "sample",
+            { { "FileName", name }, { "Root", 60 }, { "MonolithOffset", 0 }, { "MonolithLength", fileLength }, { "SampleRate", 44100.0 } }),
+        nullptr);
+
+    // What no sound holds any more is let go of after each load, as the pool's cleaner does, so that only the entries in
+    // use are looked at.
+    auto& pool = sampler.getSampleMap().getSoundPool();
+    const auto loadCopy = [&] (const juce::ValueTree& map)
+    {
+        load (map.createCopy());
+        pool.removeUnusedEntries();
+    };
+
+    // Each way round the first map's sound holds its sample while the second map is loaded, and then while the second
+    // map is loaded once more, which shares its own.
+    for (const auto& [first, second] : { std::pair { files, monolith }, std::pair { monolith, files } })
+    {
+        const auto secondIsMonolith = second == monolith;
+        loadCopy (first);
+        ASSERT_EQ (sampler.getNumSamplerSounds(), 1);
+        const ModulatorSamplerSound::Ptr held = sampler.getSoundAt (0);
+
+        loadCopy (second);
+        ASSERT_EQ (sampler.getNumSamplerSounds(), 1);
+        const ModulatorSamplerSound::Ptr other = sampler.getSoundAt (0);
+        EXPECT_NE (other->getSampleForMic (0), held->getSampleForMic (0)) << secondIsMonolith;
+        EXPECT_EQ (other->getSampleForMic (0)->isMonolithic(), secondIsMonolith);
+        EXPECT_FALSE (other->getSampleForMic (0)->isMissing()) << secondIsMonolith;
+        EXPECT_FALSE ((bool) other->getData()["Duplicate"]) << secondIsMonolith;
+
+        loadCopy (second);
+        EXPECT_EQ (soundAt (0).getSampleForMic (0), other->getSampleForMic (0)) << secondIsMonolith;
+        EXPECT_TRUE ((bool) soundAt (0).getData()["Duplicate"]) << secondIsMonolith;
+    }
 }
 
 TEST_F (SampleMapTest, ASampleIsSharedSafelyWhileItsLastHolderLetsGoOnAnotherThread)
