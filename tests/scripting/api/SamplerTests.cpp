@@ -749,7 +749,7 @@ TEST_F (SamplerApi, AnSfzFileBecomesTheMapUnderItsOwnId)
     EXPECT_EQ (evaluate ("Sampler.getCurrentSampleMapId()"), "CustomSFZ");
 }
 
-TEST_F (SamplerApi, APooledMapLoadsAgainOverAnSfzMap)
+TEST_F (SamplerApi, APooledMapLoadsAgainOverAnSfzMapButNotOverItself)
 {
     const auto kit = folder / "Kit.xml";
     ASSERT_TRUE (writeText (kit, "<samplemap ID=\"Kit\" SaveMode=\"0\"><sample FileName=\"" + (folder / "snare_y.wav").getFullPathName()
@@ -787,6 +787,13 @@ TEST_F (SamplerApi, APooledMapLoadsAgainOverAnSfzMap)
     EXPECT_EQ (evaluate ("Sampler.getCurrentSampleMapId()"), "Kit");
     ASSERT_EQ (sampler->getNumSamplerSounds(), 1);
     EXPECT_TRUE (sampler->getSoundAt (0)->getPropertyText (SampleIds::FileName).contains ("snare_y"));
+
+    // Asking for the map that is loaded keeps it as it stands, changes and all.
+    const ModulatorSamplerSound::Ptr loaded = sampler->getSoundAt (0);
+    loaded->setSampleProperty (SampleIds::Volume, -6);
+    ASSERT_TRUE (runScriptAndLoadingJobs ("Sampler.loadSampleMap(\"{PROJECT_FOLDER}Kit.xml\");"));
+    EXPECT_EQ (sampler->getSoundAt (0), loaded);
+    EXPECT_EQ ((int) sampler->getSoundAt (0)->getSampleProperty (SampleIds::Volume), -6);
     EXPECT_TRUE (takeSoftErrors().isEmpty());
 }
 
