@@ -339,8 +339,9 @@ TEST_F (SamplerServicesTest, AScriptSeesTheVoicesAndTheLoaderSizeItHasJustSetWhi
         [&]
         {
             controller.render (blockSize);
-            return sampler.getNumSounds() == 2 && ! sampleManager.hasPendingFunction (&sampler);
+            return ! sampleManager.hasPendingFunction (&sampler);
         }));
+    EXPECT_EQ (sampler.getNumSounds(), 2);
     EXPECT_EQ (queue.queued, 0);
 
     controller.setScriptTaskQueue (nullptr);
