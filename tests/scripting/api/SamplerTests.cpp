@@ -416,13 +416,17 @@ TEST_F (SamplerApi, AMapThatAScriptLoadsArrivesFromTheLoadingThread)
     };
 
     EXPECT_EQ (onScriptingThread ("[Sampler.loadSampleMapFromJSON(list), Sampler.getCurrentSampleMapId()]"), "[undefined, Three]");
-    const auto holds = [&] (const juce::String& id, int numSounds)
-    { return sampler->getSampleMap().getId().toString() == id && sampler->getNumSamplerSounds() == numSounds; };
+    // The sounds are read once the loading thread's job is done, not while it adds them.
+    const auto loaded = [&] { return pumpUntil ([&] { return ! controller.getSampleManager().hasPendingFunction (sampler); }); };
 
-    ASSERT_TRUE (pumpUntil ([&] { return holds ("CustomJSON", 1); }));
+    ASSERT_TRUE (loaded());
+    EXPECT_EQ (sampler->getSampleMap().getId().toString(), "CustomJSON");
+    EXPECT_EQ (sampler->getNumSamplerSounds(), 1);
 
     EXPECT_EQ (onScriptingThread ("[Sampler.loadSampleMapFromBase64(three), Sampler.getCurrentSampleMapId()]"), "[undefined, CustomJSON]");
-    EXPECT_TRUE (pumpUntil ([&] { return holds ("Three", 3); }));
+    ASSERT_TRUE (loaded());
+    EXPECT_EQ (sampler->getSampleMap().getId().toString(), "Three");
+    EXPECT_EQ (sampler->getNumSamplerSounds(), 3);
 }
 
 TEST_F (SamplerApi, SampleMapsLoadFromListsAndText)
