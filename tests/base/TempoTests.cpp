@@ -89,6 +89,31 @@ TEST_F (Clock, SyncedItHitsStepsThatFallOnTheEdgeOfABlock)
     EXPECT_FALSE (clock.changeState (0, false, false));
 }
 
+TEST_F (Clock, SyncedItTakesTheHostsPositionOnceAGridWasSetEvenIfItIsOffNow)
+{
+    for (const auto gridWasSet : { true, false })
+    {
+        InternalClock fresh;
+        fresh.prepareToPlay (48000.0);
+        fresh.setSyncMode (Mode::SyncInternal);
+
+        if (gridWasSet)
+        {
+            fresh.setGrid (true, 8);
+            fresh.setGrid (false, 8);
+        }
+
+        host.isPlaying = true;
+        host.ppqPosition = 0.0;
+        fresh.changeState (0, true, true);
+        fresh.processAndCheckGrid (512, host);
+
+        host.ppqPosition = 10.0; // 240000 samples at 120 beats per minute
+        fresh.processAndCheckGrid (512, host);
+        EXPECT_EQ (fresh.createPositionInfo().timeInSamples, gridWasSet ? 240000 + 512 : 2 * 512) << "grid set: " << gridWasSet;
+    }
+}
+
 TEST_F (Clock, KeepsCountWhenSeveralStepsFallInABlock)
 {
     prepare (Mode::InternalOnly, "1/64");

@@ -4,10 +4,29 @@
 
 namespace vexa
 {
+void InternalClock::prepareToPlay (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    recalculateGridLength();
+}
+
+void InternalClock::setBpm (double newBpm) noexcept
+{
+    bpm = newBpm;
+    recalculateGridLength();
+}
+
 void InternalClock::setGrid (bool enabled, int divisionIndex) noexcept
 {
     gridDivision = divisionIndex;
     gridEnabled = enabled;
+    recalculateGridLength();
+}
+
+void InternalClock::recalculateGridLength() noexcept
+{
+    if (gridEnabled)
+        samplesPerStep = std::max<std::int64_t> (1, (std::int64_t) TempoDivisions::getSamples (bpm, sampleRate, gridDivision.load()));
 }
 
 void InternalClock::reset() noexcept
@@ -16,7 +35,7 @@ void InternalClock::reset() noexcept
     state = nextState = State::Stopped;
     setGrid (false, 19);
     internalClockWanted = stopsOnExternalStop = keepsOwnTempo = nextGridIsFirst = hostWasPlaying = false;
-    uptime = samplesToNextStep = 0;
+    uptime = samplesToNextStep = samplesPerStep = 0;
     pendingTimestamp = gridIndex = 0;
 }
 
@@ -29,11 +48,6 @@ bool InternalClock::isInternalClockAllowed() const noexcept
 InternalClock::State InternalClock::getStateAfterExternalStop() const noexcept
 {
     return internalClockWanted && ! stopsOnExternalStop ? State::Internal : State::Stopped;
-}
-
-std::int64_t InternalClock::getSamplesPerStep() const noexcept
-{
-    return std::max<std::int64_t> (1, (std::int64_t) TempoDivisions::getSamples (bpm, sampleRate, gridDivision.load()));
 }
 
 std::int64_t InternalClock::toSamples (const Position& position) const noexcept
@@ -149,12 +163,16 @@ InternalClock::GridInfo InternalClock::processAndCheckGrid (int numSamples, cons
     if (! (keepsOwnTempo && isInternalClockAllowed()))
         bpm = host.bpm;
 
+    // Each block too, so that a length worked out on another thread as the tempo or the grid changed lasts no longer.
+    recalculateGridLength();
+
     if (mode == SyncMode::Inactive)
         return {};
 
-    const auto step = getSamplesPerStep();
+    // The length of the last grid that was on: 0 until a grid is first set.
+    const std::int64_t step = samplesPerStep;
 
-    if (mode == SyncMode::SyncInternal && host.isPlaying && gridEnabled)
+    if (mode == SyncMode::SyncInternal && host.isPlaying && step != 0)
     {
         uptime = toSamples (host);
         samplesToNextStep = (step - uptime % step) % step;
@@ -182,7 +200,7 @@ InternalClock::GridInfo InternalClock::processAndCheckGrid (int numSamples, cons
     uptime += numSamples;
     samplesToNextStep -= numSamples;
 
-    if (samplesToNextStep >= 0)
+    if (samplesToNextStep >= 0 || step == 0)
         return {};
 
     // A block reports one step. When several fall in it, that is the last, so that the count keeps up with the time.

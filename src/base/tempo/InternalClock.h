@@ -32,8 +32,10 @@ public:
         int gridIndex = 0;
     };
 
-    void prepareToPlay (double newSampleRate) noexcept { sampleRate = newSampleRate; }
-    void setBpm (double newBpm) noexcept { bpm = newBpm; }
+    void prepareToPlay (double newSampleRate) noexcept;
+    void setBpm (double newBpm) noexcept;
+
+    /** Turned off, the grid keeps the length of its steps until it is on again. */
     void setGrid (bool enabled, int divisionIndex) noexcept;
     void setSyncMode (SyncMode newMode) noexcept { mode = newMode; }
     void setStopInternalClockOnExternalStop (bool shouldStop) noexcept { stopsOnExternalStop = shouldStop; }
@@ -78,7 +80,7 @@ private:
     };
 
     State getStateAfterExternalStop() const noexcept;
-    std::int64_t getSamplesPerStep() const noexcept;
+    void recalculateGridLength() noexcept;
     std::int64_t toSamples (const Position&) const noexcept;
     GridInfo followHostTransport (const Position&, bool hostPlays) noexcept;
 
@@ -88,7 +90,7 @@ private:
     std::atomic<int> gridDivision { 19 }, pendingTimestamp { 0 };
     std::atomic<bool> gridEnabled { false }, internalClockWanted { false }, stopsOnExternalStop { false }, keepsOwnTempo { false },
         nextGridIsFirst { false };
-    std::atomic<std::int64_t> uptime { 0 };
+    std::atomic<std::int64_t> uptime { 0 }, samplesPerStep { 0 };
 
     std::int64_t samplesToNextStep = 0;
     int gridIndex = 0;
