@@ -5,11 +5,13 @@
 #include "base/threads/SampleThreadPool.h"
 #include "base/threads/SpinReadWriteLock.h"
 #include "base/threads/ThreadTokenQueue.h"
+#include "base/threads/WorkerThread.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "support/Threads.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 namespace vexa::test
 {
@@ -322,6 +324,39 @@ TEST (SampleThreadPool, DiscardingStopsAJobThatKeepsRunningAgain)
     pool.discardPendingJobs();
     EXPECT_TRUE (endless.isStopRequested() && ! endless.isQueued() && ! endless.isRunning());
 }
+// Under the thread sanitizer: a stopped thread's stack and thread-local storage may be reused at once by the thread that
+// stopped it, which must be seen to come after all that the stopped thread did there, the marks that the sanitizer made
+// on them as it began included. The memory stays mapped, as glibc keeps the stacks of ended threads for the next ones.
+TEST (WorkerThread, WhatStoppedItIsSeenToComeAfterItsEnd)
+{
+    struct Recorder final : WorkerThread
+    {
+        Recorder() : WorkerThread ("Recorder") {}
+        ~Recorder() override { stop(); }
+
+        void run() override
+        {
+            pthread_attr_t attributes;
+            ASSERT_EQ (pthread_getattr_np (pthread_self(), &attributes), 0);
+            pthread_attr_getstack (&attributes, &stack, &size);
+            pthread_attr_destroy (&attributes);
+        }
+
+        void* stack = nullptr;
+        size_t size = 0;
+    };
+
+    Recorder thread;
+    thread.start (5);
+    thread.stop();
+    ASSERT_NE (thread.stack, nullptr);
+
+    volatile std::uint64_t sum = 0;
+
+    for (size_t offset = 0; offset + sizeof (std::uint64_t) <= thread.size; offset += sizeof (std::uint64_t))
+        sum = sum + *(volatile std::uint64_t*) ((char*) thread.stack + offset);
+}
+
 // The thread that looks in now and then sees the pause; a caller that reads no clock learns it from that look, until
 // the next block.
 TEST (HostActivity, TellsAPauseAsLastLookedAtWithoutAClock)
