@@ -118,6 +118,29 @@ void startingAgainstDecodingAllResponses (benchmark::State& state)
     state.counters["ratio"] = starting / decoding;
 }
 
+/** A host's turning the plug-in off and on again at the rate and block size that it is prepared for, as around a preset
+    load while it plays, against a plain prepare, at a rate that it is not prepared for. */
+void resumeAgainstPreparing (benchmark::State& state)
+{
+    const Surroundings surroundings;
+    const auto plugin = createPrepared();
+    double resuming = 0.0, preparing = 0.0;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            plugin->releaseResources();
+            resuming += measureSeconds ([&] { plugin->prepareToPlay (44100.0, blockSize); });
+            plugin->releaseResources();
+            preparing += measureSeconds ([&] { plugin->prepareToPlay (48000.0, blockSize); });
+            plugin->prepareToPlay (44100.0, blockSize);
+        }
+    }
+
+    state.counters["ratio"] = resuming / preparing;
+}
+
 void memoryOfAFurtherInstance (benchmark::State& state)
 {
     const Surroundings surroundings;
@@ -349,5 +372,6 @@ BENCHMARK (restoreCallAgainstWholeRestore)->Iterations (2);
 BENCHMARK (restoreChangingAgainstKeepingTheSpace)->Iterations (3);
 BENCHMARK (startingAgainstDecodingAllResponses)->Iterations (3);
 BENCHMARK (memoryOfAFurtherInstance)->Iterations (1);
+BENCHMARK (resumeAgainstPreparing)->Iterations (3);
 } // namespace
 } // namespace vexa::test

@@ -267,6 +267,33 @@ TEST_F (Plugin, TheHostsResetLeavesTheDryPathPlaying)
     EXPECT_EQ (getLargestDifference (render (true), played), 0.0f);
 }
 
+TEST_F (Plugin, TurnedOffAndOnAgainAtTheSameRateItPlaysAsFromItsFirstPrepare)
+{
+    // As a host turns it off and on again while it plays, around a preset load: whatever it played before, nothing of it
+    // is heard after, in either path, at the rate and block size it had or at others.
+    const auto tone = makeSine (2, 8192, 220.0, 44100.0);
+
+    for (const auto& [rate, blockSize] : { std::pair { 44100.0, 512 }, std::pair { 48000.0, 512 }, std::pair { 44100.0, 256 } })
+    {
+        const auto render = [&] (bool playsFirst)
+        {
+            Instance instance;
+            instance.parameter (5).setValue (0.3f); // HPDry, so that the dry filters have something to remember
+
+            if (playsFirst)
+                instance.render (noise);
+
+            instance.plugin.releaseResources();
+            instance.plugin.prepareToPlay (rate, blockSize);
+            return instance.render (tone, { blockSize });
+        };
+
+        const auto fresh = render (false);
+        EXPECT_GT (fresh.getMagnitude (0, fresh.getNumSamples()), 0.1f);
+        EXPECT_EQ (getLargestDifference (render (true), fresh), 0.0f) << rate << " " << blockSize;
+    }
+}
+
 TEST_F (Plugin, AStateThatCannotBeReadChangesNothing)
 {
     Instance instance;

@@ -4,6 +4,7 @@
 #include "host/HostedPlugin.h"
 #include "support/Signals.h"
 #include "support/TemporaryFolder.h"
+#include "tools/host/BinaryUnderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,20 @@ public:
         float* channels[] { block.getWritePointer (0), block.getWritePointer (1) };
         effect->processReplacing (effect, channels, channels, block.getNumSamples());
     }
+
+    /** In place, in the blocks of 512 that turnOn() announces. */
+    juce::AudioBuffer<float> play (juce::AudioBuffer<float> audio)
+    {
+        for (int start = 0; start < audio.getNumSamples(); start += 512)
+        {
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, std::min (512, audio.getNumSamples() - start));
+            process (block);
+        }
+
+        return audio;
+    }
+
+    void setState (const juce::MemoryBlock& state) { dispatch (24, 0, (VstIntPtr) state.getSize(), const_cast<void*> (state.getData())); }
 
     AEffect* effect = nullptr;
 
@@ -225,6 +240,41 @@ TEST_F (Vst2Interface, ABypassPassesTheInputThroughAndEndsWhereItIsTurnedOff)
     EXPECT_TRUE (playsThrough());
     EXPECT_EQ (binary.dispatch (44, 0, 0), 1);
     EXPECT_FALSE (playsThrough());
+}
+
+/** A preset loaded while the host plays, as Qtractor 0.9.31 loads one: on its main thread it turns the plug-in off, sets the
+    state and turns it on again at the same rate and block size, passing the input through meanwhile. What follows is
+    the preset's from the first block, with nothing of the reverb of what was played before, as in an instance that
+    the preset was given before it was turned on. */
+TEST_F (Vst2Interface, APresetLoadedBetweenTurningItOffAndOnIsHeardWholeFromTheFirstBlockWithNothingOfTheOldTail)
+{
+    // The dry path off in both, so that the dry filters' memory, which plays on, does not count.
+    const auto before = Binary (Format::vst2).getStateWith ({ { "DryOutKnob", 0.0 } });
+    const auto preset = Binary (Format::vst2).getStateWith ({ { "ComboBox1", 7 }, { "DryOutKnob", 0.0 } });
+    const auto music = vexa::test::makeNoise (2, 512 * 40, 3, 0.25f);
+    auto next = vexa::test::makeSine (2, 512 * 40, 330.0, 48000.0);
+    next.applyGain (0.25f);
+
+    Vst2Binary fresh;
+    ASSERT_NE (fresh.effect, nullptr);
+    fresh.setState (preset);
+    fresh.turnOn (48000.0);
+    const auto expected = fresh.play (next);
+
+    Vst2Binary playing;
+    ASSERT_NE (playing.effect, nullptr);
+    playing.setState (before);
+    playing.turnOn (48000.0);
+    const auto played = playing.play (music);
+    ASSERT_GT (played.getMagnitude (played.getNumSamples() - 512, 512), 0.01f);
+
+    playing.dispatch (12, 0, 0);
+    playing.setState (preset);
+    playing.dispatch (12, 0, 1);
+    const auto heard = playing.play (next);
+
+    EXPECT_GT (expected.getMagnitude (0, expected.getNumSamples()), 0.01f);
+    EXPECT_LE (vexa::test::getLargestDifference (heard, expected), 1.0e-6f);
 }
 
 /** A workstation's export, as Ardour 7.3's calls show: on its main thread the plug-in is turned on twice with the state restored between,
