@@ -1,7 +1,7 @@
 #include "frontend/StateRestorer.h"
 
+#include "base/threads/RestRule.h"
 #include "base/threads/SpinLock.h"
-#include "dsp/Signal.h"
 
 namespace vexa
 {
@@ -183,12 +183,13 @@ void StateRestorer::beginBlock (std::span<const float* const> input, int numSamp
         return;
 
     // Where nothing has been heard since the stamp, the restore is heard with the first block that is, as a new space
-    // is that the resting reverb takes from the next sound's first sample. The input decides which block that is.
+    // is that the resting reverb takes from the next sound's first sample. The input decides which block that is, heard
+    // as the reverb's own rule hears it.
     if (position < dueAt && quietSinceStamp)
     {
         if (! stamp.isResting())
             quietSinceStamp = false;
-        else if (! isMultiChannelBlockSilent (input, numSamples))
+        else if (RestRule::isHeard (input, numSamples))
             dueAt = position;
     }
 

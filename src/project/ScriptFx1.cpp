@@ -1,5 +1,6 @@
 #include "project/ScriptFx1.h"
 
+#include "base/threads/RestRule.h"
 #include "base/values/FloatSanitizers.h"
 
 namespace project
@@ -56,8 +57,10 @@ ScriptFx1::ScriptFx1()
     wetIn.setSmoothing (levelSmoothingMilliseconds);
     convolution.setWetStages ([this] (double sampleRate, int) { return std::make_unique<WetTone> (wetCutoffs, sampleRate); });
 
-    // The plug-in's input and output are what the host hears, beyond WetIn and WetOut: the reverb rests by them.
-    convolution.setRestFollowsOwner (true);
+    // The plug-in's input and output are what the host hears, beyond WetIn and WetOut: the reverb rests by them, once
+    // its input has been silent for as long as the longest space reaches, whatever the space in force, so that the host
+    // tool knows when it does.
+    convolution.setRestFollowsOwner (true, vexa::RestRule::spaceReachSeconds);
 
     NodeParameterDataList parameters;
     createParameters (parameters);

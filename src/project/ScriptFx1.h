@@ -26,7 +26,9 @@ public:
     static constexpr nodalis::NodeTraits traits { .id = "script_fx1",
                                                   .numChannels = 2,
                                                   .numDataObjects = { .audioFiles = 1 },
-                                                  .isSuspendedOnSilence = true,
+                                                  // The reverb rests by itself, where nothing of it is left; a skip
+                                                  // on a quiet input would pass that input on, whatever the gains.
+                                                  .isSuspendedOnSilence = false,
                                                   .isNormalisedModulation = true };
 
     ScriptFx1();

@@ -1,4 +1,3 @@
-#include "base/threads/RestRule.h"
 #include "dsp/convolution/ConvolutionEffectBase.h"
 #include "dsp/convolution/ImpulseShaping.h"
 #include "dsp/convolution/MultithreadedConvolver.h"
@@ -588,71 +587,117 @@ TEST (Convolution, AReloadWhereTheInputHasBeenSilentForLongerThanTheImpulseIsHea
     }
 }
 
-TEST (Convolution, AReloadOnceTheOutputHasDiedAwayLeavesTheSilenceSilentAndIsHeardFromTheNextSoundsFirstSample)
+TEST (Convolution, AReloadInAPauseNeverRaisesTheTailOfWhatWasPlayedAndPlaysWhatFollowsInTheNewImpulse)
 {
-    // The old impulse reaches far, but its tail dies away below -90 dB long before its end. A reload asked for once the
-    // output has died away, or while the last of the tail is heard and handed over once it has, leaves the silence
-    // silent, and the new impulse plays from the next sound's first sample as if prepared with it. One asked for while
-    // the tail is heard, and handed over while it still is, crossfades in during the silence.
-    constexpr int stopsAt = 5000, reach = 40000, soundAt = 40050, length = soundAt + 10000;
-    auto oldImpulse = makeNoise (2, reach, 41, 0.1f);
+    // Noise, then a pause, silent or with a noise floor under it all, and a sound. The new impulse reaches far further
+    // than the old one, as loud on a steady noise, so that its tail of what was played would rise out of the old one's,
+    // which 15000 samples into the pause is still above -90 dB. Asked for in the pause, the old tail fades out instead,
+    // and never rises over its level at the hand-over (20 ms windows, 1 dB over; where it has all but ended, the pause
+    // stays as quiet), and the sound that follows plays in the new impulse as if nothing had played before.
+    constexpr int stopsAt = 5000, soundAt = 57050, length = soundAt + 10000, window = 882;
 
-    for (int i = 0; i < reach; ++i)
-        for (int channel = 0; channel < 2; ++channel)
-            oldImpulse.setSample (channel, i, oldImpulse.getSample (channel, i) * std::exp (-(float) i / 1000.0f));
+    const auto makeSpace = [] (int numSamples, float decay, float level, int seed)
+    {
+        auto space = makeNoise (2, numSamples, seed, level);
 
-    const auto newImpulse = makeNoise (2, 20000, 42, 0.05f);
-    auto input = makeNoise (2, length, 43, 0.5f), later = input;
-    input.clear (stopsAt, soundAt - stopsAt);
-    later.clear (0, soundAt);
+        for (int i = 0; i < numSamples; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                space.setSample (channel, i, space.getSample (channel, i) * std::exp (-(float) i / decay));
 
-    const auto steadyOld = Engine (oldImpulse).run (input), steadyNew = Engine (newImpulse).run (later);
-    auto diesAt = soundAt;
+        return space;
+    };
 
-    while (diesAt > stopsAt && ! RestRule::isHeard (steadyOld.getSample (0, diesAt - 1))
-           && ! RestRule::isHeard (steadyOld.getSample (1, diesAt - 1)))
-        --diesAt;
-
-    ASSERT_LT (diesAt, stopsAt + reach / 2);
-    ASSERT_GT (diesAt, stopsAt + 8820);
+    // As loud as each other on a steady noise, as the plug-in's spaces are.
+    const auto oldImpulse = makeSpace (40000, 3000.0f, 0.1f, 41), newImpulse = makeSpace (40000, 12000.0f, 0.05f, 42);
+    const auto getLevel = [] (const Buffer& buffer, int start)
+    { return std::hypot (buffer.getRMSLevel (0, start, window), buffer.getRMSLevel (1, start, window)); };
 
     struct Case
     {
-        const char* name;
-        int requestAt;
-        bool isHeardInTheSilence;
+        float floor;
+        int requestAt, blockLength;
     };
 
-    for (const auto& test :
-         { Case { "once the output has died away", diesAt + 3000, false },
-           Case { "while the last of the tail is heard", diesAt - 1500, false }, Case { "while the tail is heard", stopsAt + 2000, true } })
+    for (const auto [floor, requestAt, blockLength] :
+         { Case { 0.0f, 20000, 100 }, Case { 0.0f, 40000, 64 }, Case { 1.0e-6f, 20000, 512 }, Case { 1.0e-6f, 24000, 100 } })
     {
-        SCOPED_TRACE (test.name);
-        Engine changed (oldImpulse);
+        SCOPED_TRACE (juce::String (floor) + ", at " + juce::String (requestAt) + ", blocks of " + juce::String (blockLength));
+        auto input = makeNoise (2, length, 43, 0.5f);
+        input.clear (stopsAt, soundAt - stopsAt);
+        auto later = input;
+        later.clear (0, soundAt);
+
+        for (auto* buffer : { &input, &later })
+            for (int channel = 0; channel < 2; ++channel)
+                buffer->addFrom (channel, 0, makeNoise (2, length, 44, floor), channel, 0, length);
+
+        const auto steadyOld = Engine (oldImpulse).run (input, { blockLength });
+        Engine changed (oldImpulse, blockLength);
         const auto play = [&] (int start, int end)
         {
             Buffer part (2, end - start);
             part.copyFrom (0, 0, input, 0, start, end - start);
             part.copyFrom (1, 0, input, 1, start, end - start);
-            return changed.run (part);
+            return changed.run (part, { blockLength });
         };
 
-        play (0, test.requestAt);
+        const auto before = play (0, requestAt);
         changed.setSamples (newImpulse);
         changed.requestUpdateInBackground();
-        const auto silence = play (test.requestAt, soundAt - 50), heard = play (soundAt - 50, length);
-        const Buffer expected (const_cast<float* const*> (steadyNew.getArrayOfReadPointers()), 2, soundAt - 50, length - soundAt + 50);
+        const auto pause = play (requestAt, soundAt - 50), heard = play (soundAt - 50, length);
 
-        if (test.isHeardInTheSilence)
+        // The hand-over comes at the first block that starts 100 ms after the request's block.
+        const auto handOverAt = (requestAt + 4410 + blockLength - 1) / blockLength * blockLength;
+        const auto oldLevel = getLevel (steadyOld, handOverAt - window);
+
+        for (int start = handOverAt - requestAt; start + window <= pause.getNumSamples(); start += window)
+            EXPECT_LE (getLevel (pause, start), oldLevel * 1.122f) << "at " << requestAt + start;
+
+        if (floor == 0.0f)
         {
-            EXPECT_GT (silence.getMagnitude (diesAt - test.requestAt, soundAt - 50 - diesAt), 1.0e-3f);
-            continue;
+            const auto expected = Engine (newImpulse).run (later, { blockLength });
+            const Buffer sound (const_cast<float* const*> (expected.getArrayOfReadPointers()), 2, soundAt - 50, length - soundAt + 50);
+            EXPECT_GT (sound.getMagnitude (0, length - soundAt), 0.01f);
+            EXPECT_LT (getLargestDifference (heard, sound), 1.0e-5f * sound.getMagnitude (0, length - soundAt));
         }
 
-        EXPECT_LE (silence.getMagnitude (std::max (0, diesAt - test.requestAt), soundAt - 50 - std::max (diesAt, test.requestAt)),
-                   RestRule::silenceLevel);
-        EXPECT_EQ (getLargestDifference (heard, expected), 0.0f);
         EXPECT_FALSE (changed.isReloading());
+    }
+}
+
+TEST (Convolution, AQuietSoundKeepsAllTheTailThatALouderOneHasWhereverTheBlocksEnd)
+{
+    // The engine is linear, so a sound 40 dB quieter gives a hundredth of the louder one's output, sample by sample, to the
+    // end of its tail, however faint: a rest cuts nothing of it. The impulse falls silent for a while before a late echo.
+    constexpr int length = 90000;
+    auto impulse = makeNoise (2, 30000, 45, 0.1f);
+    impulse.clear (4000, 20000);
+
+    for (int i = 0; i < 30000; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            impulse.setSample (channel, i, impulse.getSample (channel, i) * std::exp (-(float) i / 8000.0f));
+
+    auto loud = makeNoise (2, length, 46, 1.0e-2f);
+    loud.clear (2646, length - 2646);
+    auto quiet = loud;
+    quiet.applyGain (1.0e-2f);
+
+    for (const auto blockLength : { 64, 100, 512 })
+    {
+        SCOPED_TRACE (blockLength);
+        const auto reference = Engine (impulse, blockLength).run (loud, { blockLength });
+        const auto heard = Engine (impulse, blockLength).run (quiet, { blockLength });
+        auto compared = 0;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < length; ++i)
+                if (const auto expected = 1.0e-2f * reference.getSample (channel, i); std::abs (expected) > 3.16e-7f)
+                {
+                    ASSERT_NEAR (heard.getSample (channel, i), expected, 1.0e-3f * std::abs (expected)) << channel << ", " << i;
+                    ++compared;
+                }
+
+        EXPECT_GT (compared, 20000);
     }
 }
 

@@ -2,7 +2,6 @@
 // crossfades in.
 
 #include "base/files/Decoding.h"
-#include "base/threads/RestRule.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "core/services/presets/UserPresetFiles.h"
@@ -378,10 +377,10 @@ TEST (ChangeOfSpace, AChangeAskedWhereNothingOfTheSpaceIsHeardIsThereFromTheNext
 {
     const TemporaryHome home;
 
-    // The next sound comes 11 s in, within a block, once even the longest tail of the new space has died away and the
-    // host has skipped the reverb for a while. The change is asked for in a render silent from its start, or once the
-    // old space's tail has died away; long before the next sound, or in the block just before it.
-    constexpr int soundAt = 1895 * blockSize + 100, soundBlock = soundAt / blockSize * blockSize, length = soundBlock + 128 * blockSize;
+    // The next sound comes 13.35 s in, within a block, once the input has been silent for longer than any space reaches,
+    // so that the reverb rests. The change is asked for in a render silent from its start, or once the reverb rests
+    // after the sound before; long before the next sound, or in the block just before it.
+    constexpr int soundAt = 2300 * blockSize + 100, soundBlock = soundAt / blockSize * blockSize, length = soundBlock + 128 * blockSize;
 
     struct Case
     {
@@ -392,8 +391,8 @@ TEST (ChangeOfSpace, AChangeAskedWhereNothingOfTheSpaceIsHeardIsThereFromTheNext
 
     const Case cases[] { { "silent from its start, long before the sound", false, 20 * blockSize },
                          { "silent from its start, just before the sound", false, soundBlock - blockSize },
-                         { "once the tail has died away, long before the sound", true, 1800 * blockSize },
-                         { "once the tail has died away, just before the sound", true, soundBlock - blockSize } };
+                         { "once the reverb rests, long before the sound", true, 2200 * blockSize },
+                         { "once the reverb rests, just before the sound", true, soundBlock - blockSize } };
 
     for (const auto& test : cases)
         for (const auto& [from, to] : { std::pair { forestFlow, ohmHaven }, std::pair { stadiumVox, angelic } })
@@ -408,45 +407,8 @@ TEST (ChangeOfSpace, AChangeAskedWhereNothingOfTheSpaceIsHeardIsThereFromTheNext
             EXPECT_EQ (getLargestDifference (Buffer (changed.getArrayOfWritePointers(), 2, soundBlock, length - soundBlock),
                                              Buffer (next.getArrayOfWritePointers(), 2, soundBlock, length - soundBlock)),
                        0.0f);
-            EXPECT_GT (next.getMagnitude (soundAt, 44100 / 10), 0.01f);
+            EXPECT_GT (next.getMagnitude (soundAt, 44100 / 10), 0.005f);
         }
-}
-
-TEST (ChangeOfSpace, AChangeAskedInAPauseOnceTheOutputHasDiedAwayLeavesThePauseSilentAndComesWithTheNextSound)
-{
-    // Noise, a pause of 3 s, and noise again. The plug-in's output dies away below -90 dB in the pause, long before the
-    // old space's reach runs out: a restore 60 ms after that leaves the rest of the pause silent, and the next sound
-    // comes in the new space from its first sample, as if nothing had played before.
-    const TemporaryHome home;
-    constexpr int stopsAt = 44100 / 2, soundAt = 603 * blockSize + 100, soundBlock = soundAt / blockSize * blockSize,
-                  length = soundBlock + 32 * blockSize;
-    constexpr int soothingStream = 10, astralNebula = 2, coveredInLight = 4;
-    auto input = makeNoise (2, length, 11, 0.3f), later = input;
-    input.clear (stopsAt, soundAt - stopsAt);
-    later.clear (0, soundAt);
-
-    for (const auto& [from, to] :
-         { std::pair { forestFlow, ohmHaven }, std::pair { soothingStream, astralNebula }, std::pair { coveredInLight, stadiumVox } })
-    {
-        SCOPED_TRACE ("from " + juce::String (from) + " to " + juce::String (to));
-        const auto old = renderInOneSpace (from, input), next = renderInOneSpace (to, later);
-        auto diesAt = soundAt;
-
-        while (diesAt > stopsAt && ! vexa::RestRule::isHeard (old.getSample (0, diesAt - 1))
-               && ! vexa::RestRule::isHeard (old.getSample (1, diesAt - 1)))
-            --diesAt;
-
-        const auto restoreAt = (diesAt + 2646 + blockSize - 1) / blockSize * blockSize;
-        ASSERT_LT (restoreAt, soundBlock - 4 * blockSize);
-
-        const auto changed = renderWithRestore (from, to, input, restoreAt);
-        EXPECT_LE (changed.getMagnitude (restoreAt, soundAt - restoreAt), vexa::RestRule::silenceLevel);
-        EXPECT_EQ (
-            getLargestDifference (Buffer (const_cast<float* const*> (changed.getArrayOfReadPointers()), 2, soundBlock, length - soundBlock),
-                                  Buffer (const_cast<float* const*> (next.getArrayOfReadPointers()), 2, soundBlock, length - soundBlock)),
-            0.0f);
-        EXPECT_GT (next.getMagnitude (soundAt, length - soundAt), 1.0e-3f);
-    }
 }
 
 TEST (ChangeOfSpace, ARestoreWhileTheHostPlaysNothingIsInForceFromTheNextBlocksFirstSample)
@@ -481,11 +443,11 @@ TEST (ChangeOfSpace, ARestoreWhileTheHostPlaysNothingIsInForceFromTheNextBlocksF
 
 TEST (ChangeOfSpace, ARestoreWhereNothingIsHeardBringsItsKnobsWithTheNextSound)
 {
-    // The input falls silent for longer than the longest tail, so that the reverb rests, and sounds again less than
+    // The input falls silent for longer than any space reaches, so that the reverb rests, and sounds again less than
     // 100 ms after a restore that turns the dry path on: the dry signal is heard from the sound's first sample, as a new
     // space would be, rather than from the block 100 ms after the restore.
     const TemporaryHome home;
-    constexpr int soundAt = 1895 * blockSize + 100, soundBlock = soundAt / blockSize * blockSize, length = soundBlock + 32 * blockSize;
+    constexpr int soundAt = 2300 * blockSize + 100, soundBlock = soundAt / blockSize * blockSize, length = soundBlock + 32 * blockSize;
     auto input = makeNoise (2, length, 7, 0.3f);
 
     for (int channel = 0; channel < 2; ++channel)

@@ -134,8 +134,10 @@ TEST_F (Reverb, RecoversFromInputThatIsNoNumber)
     EXPECT_LT (getLargestDifference (render (effect, broken), model (clean, impulse, storedValues)), minus90dB);
 }
 
-TEST_F (Reverb, PlaysAnEchoAfterALongGapAndOnlyThenSleeps)
+TEST_F (Reverb, PlaysAnEchoAfterALongGapAndIsNeverSkippedAsSilent)
 {
+    // The reverb rests by itself, once nothing of it is left at any level; the chain's skip on a quiet input would pass
+    // that input on whatever the gains, so the chain never skips it.
     constexpr int echoTime = 88200;
     auto click = makeConstant (2, echoTime + 100, 0.0f), echo = click;
     click.setSample (0, 0, 1.0f);
@@ -146,7 +148,7 @@ TEST_F (Reverb, PlaysAnEchoAfterALongGapAndOnlyThenSleeps)
     EXPECT_GT (render (effect, click).getSample (0, echoTime), 0.005f);
 
     render (effect, makeConstant (2, 44100, 0.0f));
-    EXPECT_TRUE (effect.isCurrentlySuspended());
+    EXPECT_FALSE (effect.isCurrentlySuspended());
 
     EXPECT_GT (render (effect, click).getSample (0, echoTime), 0.005f);
 }

@@ -23,11 +23,12 @@ OUT may be a link, which stays one, or a device or a pipe, such as /dev/stdout, 
   --impulse-at SECONDS=NAME
                        Brings another impulse response in at that time of a render, whatever the block size: the state is
                        restored with it 0.1 s before (or before the first block, for a time sooner than that), as a
-                       workstation's preset change does, and the new space crossfades in at the time. Where the plug-in
-                       rests when the state is restored, or comes to rest before the time (from the start, or once its
-                       input has been silent for 0.2 s and its output below -90 dB for 0.05 s), it takes the new space
-                       with the next sound instead: the time is kept if the input stays silent until it, and refused if
-                       it sounds sooner. A time at or after the end of the render, or no more than 0.1 s after the change
+                       workstation's preset change does, and the new space crossfades in at the time (in a pause, the
+                       old tail fades out there and the new space plays what follows). Where the plug-in rests when the
+                       state is restored, or comes to rest before the time (from the start, or once its input has been
+                       silent for 12 s, longer than any space reaches, and its output silent for 0.05 s), it takes the
+                       new space with the next sound instead: the time is kept if the input stays silent until it, and
+                       refused if it sounds sooner. A time at or after the end of the render, or no more than 0.1 s after the change
                        before, is refused too. May be repeated.
   --load-state FILE    Restores a saved state, before any other setting.
   --save-state FILE    Saves the state after rendering, or when the window is closed or its display is lost.

@@ -239,7 +239,7 @@ void refuseSoundBefore (const PlannedChange& change, juce::int64 sound, bool has
 {
     const auto soundAt = describeTime (sound, rate);
     const auto why =
-        hasSounded ? " s, after a silence in which the plug-in's output has died away, so that it rests and takes a new space with the "
+        hasSounded ? " s, after a silence in which nothing of the reverb is left, so that it rests and takes a new space with the "
                      "next sound; give "
                    : " s, and the plug-in, which has played no sound before it, rests and takes a new space with the first sound; give ";
     throw Failure (change.name + " comes " + juce::String ((double) (change.at - sound) / rate, 3) + " s after the input "
@@ -503,6 +503,7 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
         // it come to rest while a new space crossfades in.
         vexa::RestRule rest;
         rest.prepare (rate);
+        const auto reach = std::llround (vexa::RestRule::spaceReachSeconds * rate);
         const auto partLength = std::min<juce::int64> (options.blockSize, 512);
         const juce::int64 crossfade = juce::roundToInt (0.02 * rate);
         juce::int64 fadesUntil = 0;
@@ -516,7 +517,7 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
             const auto offset = (int) (partStart - blockStart);
             const std::array<const float*, 2> in { dry.getReadPointer (0, offset), dry.getReadPointer (1, offset) };
             const std::array<const float*, 2> out { block.getReadPointer (0, offset), block.getReadPointer (1, offset) };
-            const auto resting = rest.beginBlock (in, numSamples, partStart >= fadesUntil);
+            const auto resting = rest.beginBlock (in, numSamples, partStart >= fadesUntil, reach);
 
             std::erase_if (waiting,
                            [&] (const PlannedChange& c)

@@ -1,7 +1,6 @@
 #include "base/threads/RestRule.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace vexa
 {
@@ -11,9 +10,18 @@ namespace
 constexpr auto longAgo = std::numeric_limits<std::int64_t>::max() / 4;
 } // namespace
 
+bool RestRule::isHeard (std::span<const float* const> channels, int numSamples) noexcept
+{
+    for (const auto* channel : channels)
+        for (int i = 0; i < numSamples; ++i)
+            if (isHeard (channel[i]))
+                return true;
+
+    return false;
+}
+
 void RestRule::prepare (double sampleRate) noexcept
 {
-    silentLength = std::llround (silentSeconds * sampleRate);
     quietLength = std::llround (quietSeconds * sampleRate);
     reset();
 }
@@ -24,9 +32,9 @@ void RestRule::reset() noexcept
     resting = blockIsSilent = true;
 }
 
-bool RestRule::beginBlock (std::span<const float* const> input, int numSamples, bool mayRest, std::int64_t firstSound) noexcept
+bool RestRule::beginBlock (std::span<const float* const> input, int numSamples, bool mayRest, std::int64_t reach) noexcept
 {
-    const auto restsAtStart = resting || (mayRest && hasDiedAway (firstSound));
+    const auto restsAtStart = resting || (mayRest && hasDiedAway (reach));
     follow (inputSilentFor, input, numSamples);
     blockIsSilent = inputSilentFor >= numSamples;
     resting = restsAtStart && blockIsSilent;
@@ -35,9 +43,9 @@ bool RestRule::beginBlock (std::span<const float* const> input, int numSamples, 
 
 void RestRule::endBlock (std::span<const float* const> output, int numSamples) noexcept { follow (outputQuietFor, output, numSamples); }
 
-bool RestRule::hasDiedAway (std::int64_t firstSound) const noexcept
+bool RestRule::hasDiedAway (std::int64_t reach) const noexcept
 {
-    return outputQuietFor >= quietLength && inputSilentFor >= std::max (silentLength, firstSound + quietLength);
+    return outputQuietFor >= quietLength && inputSilentFor >= std::max (reach, quietLength);
 }
 
 void RestRule::follow (std::int64_t& quietFor, std::span<const float* const> channels, int numSamples) noexcept

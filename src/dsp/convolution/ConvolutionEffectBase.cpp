@@ -23,6 +23,11 @@ constexpr auto stageLeadSeconds = 0.15;
 // shape and transform the longest impulse in real time, short enough to be heard as the change itself.
 constexpr auto handOverDelaySeconds = 0.1;
 
+// A scheduled pair's twin hears this much of the input before the hand-over: the music has stopped for a few tenths of a
+// second in a pause, and the gaps between the notes of music that plays are shorter. The two pairs' output is weighed
+// over the last stretch before the hand-over.
+constexpr auto recentSeconds = 0.4, measuredSeconds = 0.02;
+
 // The engine that decodes its owner's file on this thread. The owner tells its listeners of the samples, which ask for a
 // reload: that is the one under way, and no later request.
 thread_local const void* decodingEngine = nullptr;
@@ -234,6 +239,9 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
     crossfadePosition = crossfadeLength = juce::roundToInt (0.02 * newSampleRate);
     longestLeadIn = juce::roundToInt (0.25 * newSampleRate);
     handOverDelay = juce::roundToInt (handOverDelaySeconds * newSampleRate);
+    recentLength = juce::roundToInt (recentSeconds * newSampleRate);
+    measuredLength = std::max (1, juce::roundToInt (measuredSeconds * newSampleRate));
+    minimumReach = std::llround (minimumReachSeconds * newSampleRate);
     loaderLead = std::max (2 * blockSize, juce::roundToInt (0.02 * newSampleRate));
     leadInLength = 0;
     gatePosition = gateLength = (int) newSampleRate * 60 / 1000;
@@ -388,8 +396,34 @@ void ConvolutionEffectBase::reloadFrom (Impulse source, std::uint64_t request, L
     if (! window.fresh)
     {
         const auto longest = std::min (pair.impulse->samples.getNumSamples(), (int) (historySeconds * sampleRate));
-        warmUp (pair, std::max (window.historyStart, window.at - longest), window.epoch, scheduler,
-                window.atOnce ? window.at : window.at + handOverDelay);
+        const auto from = std::max (window.historyStart, window.at - longest);
+        const auto handOverAt = window.atOnce ? window.at : window.at + handOverDelay;
+
+        // Where the change is heard at its time, a twin that hears only the last moments of the input is made beside
+        // the pair, for a pause; each weighs what it gives just before the hand-over.
+        if (const auto recentFrom = handOverAt - recentLength; ! window.atOnce && recentFrom > from && pair.channels[0] != nullptr)
+        {
+            pair.recent = makeConvolvers (impulse);
+            auto& twin = static_cast<ConvolverPair&> (*pair.recent);
+            twin.request = request;
+            twin.isScheduled = true;
+
+            for (auto* measured : { &pair, &twin })
+            {
+                measured->measuredFrom = handOverAt - measuredLength;
+                measured->measuredTo = handOverAt;
+            }
+
+            warmUp (pair, from, window.epoch, scheduler, handOverAt);
+            warmUp (twin, recentFrom, window.epoch, scheduler, handOverAt);
+
+            if (twin.fedUpTo < 0)
+                pair.recent = nullptr;
+        }
+        else
+        {
+            warmUp (pair, from, window.epoch, scheduler, handOverAt);
+        }
     }
 
     if (request == latestRequest)
@@ -546,6 +580,11 @@ ConvolutionEffectBase::PairPtr ConvolutionEffectBase::makeConvolvers (const std:
     pair->impulse = impulse;
     pair->onset = impulse->onset;
     pair->length = length;
+
+    // A partition's result comes out up to two partitions after its input.
+    if (length > 0)
+        pair->reach = length + 2 * (std::int64_t) pair->channels[0]->getSpectra().partitionSizes.back();
+
     impulseLength = length;
     return pair.get();
 }
@@ -572,8 +611,12 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair, std::int64_t from, std:
         if (history.written.load (std::memory_order_acquire) + blockSize - from > history.capacity)
             return;
 
-        // The last of it is played, so that the wet stage remembers what these convolvers would have given.
-        const auto lead = pair.stage != nullptr ? std::min (length, (size_t) stageLead) : 0;
+        // The last of it is played, so that the wet stage remembers what these convolvers would have given, and the
+        // stretch whose power is weighed is heard.
+        auto lead = pair.stage != nullptr ? std::min (length, (size_t) stageLead) : 0;
+
+        if (pair.measuredTo > pair.measuredFrom)
+            lead = std::max (lead, (size_t) std::clamp<std::int64_t> (end - pair.measuredFrom, 0, (std::int64_t) length));
 
         for (size_t channel = 0; channel < 2; ++channel)
             pair.channels[channel]->resume ({ past[channel].get(), length - lead });
@@ -588,7 +631,10 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair, std::int64_t from, std:
             for (size_t channel = 0; channel < 2; ++channel)
                 pair.channels[channel]->process ({ past[channel].get() + start, count }, { outputs[channel], count });
 
-            pair.stage->process (outputs, (int) count);
+            if (pair.stage != nullptr)
+                pair.stage->process (outputs, (int) count);
+
+            pair.measure (from + (std::int64_t) start, outputs, (std::int64_t) count);
         }
 
         from = std::max (from, end);
@@ -639,6 +685,8 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair, std::int64_t from, std:
 
             if (pair.stage != nullptr)
                 pair.stage->process (outputs, (int) count);
+
+            pair.measure (from, outputs, (std::int64_t) count);
 
             // The audio thread may have written over what was read, and it writes a block ahead of its count.
             if (history.written.load (std::memory_order_acquire) + blockSize - from > history.capacity)

@@ -27,13 +27,22 @@ namespace vexa
     from the swap on, faded in over 20 ms, while the old ones alone are heard, and the crossfade, by the squares of its
     progress, waits until the new impulse's first sound has had that input (at most a quarter of a second).
 
+    In a pause that history is all there is, and a longer impulse's tail of it would rise out of the old one's. So the
+    loader makes a second pair beside the first, given only the last 0.4 s of the input, and the two pairs' output over
+    the 20 ms before the hand-over tells a pause from music by their relation, whatever the level: where the input of
+    those 0.4 s gives less than a hundredth of the power that the whole history gives (the input silent, or only its
+    noise floor, since the music stopped), it is a pause. Then the second pair takes over from silence, at full gain
+    from the first sample, so that what is played from there on sounds in the new impulse alone, and the old convolvers,
+    given silence from there on, fade out over the 20 ms: the reverb of what was played before never rises over the old
+    impulse's. While music plays the first pair takes over, as above.
+
     Where nothing has been played since the convolvers were made or reset, or nothing of them is heard (the gate is
-    closed, or restarts them from silence, or the engine rests, as RestRule decides: its input has been silent, and its
-    output below -90 dB, for long enough), there is nothing to fade from, and the new ones are in force from the first
-    sample, or from the next sound's first sample, as if prepared with their impulse. A change that waits for its
-    hand-over when the engine comes to rest is handed over there, so that the silence stays silent. A change that comes
-    while a crossfade runs waits for it to end. So the wet signal never drops into the silence before a new impulse's
-    first sound, nor steps.
+    closed, or restarts them from silence, or the engine rests, as RestRule decides: its input has been silent for as long
+    as its impulse reaches, and its output silent, so that nothing of them is left at any level), there is nothing to
+    fade from, and the new ones are in force from the first sample, or from the next sound's first sample, as if prepared
+    with their impulse. A change that waits for its hand-over when the engine comes to rest is handed over there. A
+    change that comes while a crossfade runs waits for it to end. So the wet signal never drops into the silence before a
+    new impulse's first sound, nor steps.
 
     Where the host has played nothing for a while (HostActivity: it has called no block for longer than one that plays
     ever leaves between two) between the request and the first block after it, nothing has been heard since the request
@@ -178,8 +187,14 @@ public:
 
     /** For an owner whose own input and output are what is heard, around gains and filters of its own: the engine then
         rests by those (RestRule) rather than by its own. The owner gives them each block, its input before processBase()
-        and its output after, on the audio thread. Set before the engine plays. */
-    void setRestFollowsOwner (bool shouldFollow) noexcept { restFollowsOwner = shouldFollow; }
+        and its output after, on the audio thread. The engine rests once its input has been silent for as long as the
+        impulses in force reach, and for no less than the given time, which lets one who follows the owner from outside
+        know when it rests whatever the impulse. Set before the engine is prepared. */
+    void setRestFollowsOwner (bool shouldFollow, double shortestReachSeconds = 0.0) noexcept
+    {
+        restFollowsOwner = shouldFollow;
+        minimumReachSeconds = shortestReachSeconds;
+    }
     void followOwnersInput (std::span<const float* const> input, int numSamples) noexcept;
     void followOwnersOutput (std::span<const float* const> output, int numSamples) noexcept;
 
@@ -287,7 +302,8 @@ private:
     void followGate() noexcept;
     /** Whether the engine may come to rest: no new impulse crossfades in, or waits to. */
     bool mayRest() const noexcept;
-    std::int64_t getFirstSound() const noexcept;
+    /** How long the input must have been silent before nothing of the convolvers in force is left. */
+    std::int64_t getReach() const noexcept;
     void beginRest (std::span<const float* const> input, int numSamples) noexcept;
     void endRest (std::span<const float* const> output, int numSamples) noexcept;
     /** Audio thread, at the start of a block, after the gate. */
@@ -311,7 +327,7 @@ private:
     std::atomic<std::uint64_t> latestRequest { 0 }, finishedRequest { 0 }, loaderRequest { 0 };
     std::atomic<std::uint64_t> stampedRequest { 0 }, stampedChange { 0 }; // the request made in a change's scope, and the change
     std::atomic<const ChangeStamp*> requestStamp { nullptr };
-    int handOverDelay = 0, loaderLead = 0;
+    int handOverDelay = 0, loaderLead = 0, recentLength = 0, measuredLength = 0;
     Schedule schedule;
 
     SpinLock pendingLock; // held for a few instructions, and by the audio thread only at a hand-over
@@ -335,11 +351,14 @@ private:
     // as the convolvers take it and the output after the mix, or the owner's.
     RestRule rest;
     bool restFollowsOwner = false, restsAtBlockStart = true, comesToRest = false, blockIsSilent = true;
+    double minimumReachSeconds = 0.0;
+    std::int64_t minimumReach = 0;
     std::array<std::vector<float>, 2> wet, fadingWet;
     std::vector<float> scratch;
     std::array<DelayLine, 2> predelays { DelayLine (4096), DelayLine (4096) };
     int crossfadeLength = 0, crossfadePosition = 0, leadInLength = 0, longestLeadIn = 0, gateLength = 0, gatePosition = 0;
     bool gateIsOpen = true, restartPending = false, handOverIsWarm = false;
+    bool handOverIsPause = false; // the old convolvers hear silence as they fade, and the new ones are heard at full gain
     InputHistory history;
 
     MultithreadedConvolver::BackgroundThread backgroundThread;

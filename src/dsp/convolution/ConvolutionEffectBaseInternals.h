@@ -52,5 +52,24 @@ struct ConvolutionEffectBase::ConvolverPair final : juce::ReferenceCountedObject
     // Up to where they have been given the input history, and in which of its epochs; -1 if they start from silence.
     std::int64_t fedUpTo = -1;
     std::uint32_t epoch = 0;
+
+    // How long the input must have been silent before the convolvers give nothing but zeros.
+    std::int64_t reach = 0;
+
+    // A scheduled pair's twin, given only the input of the last moments before the hand-over, which takes over instead
+    // in a pause; and the power that each gave over the stretch just before the hand-over.
+    PairPtr recent;
+    std::int64_t measuredFrom = 0, measuredTo = 0;
+    double power = 0.0;
+
+    /** Adds what the pair gave, from the given sample of the input on, to its power where that lies in the stretch. */
+    void measure (std::int64_t at, std::span<const float* const> output, std::int64_t numSamples) noexcept
+    {
+        const auto begin = std::max (at, measuredFrom), end = std::min (at + numSamples, measuredTo);
+
+        for (const auto* channel : output)
+            for (auto i = begin; i < end; ++i)
+                power += juce::square ((double) channel[i - at]);
+    }
 };
 } // namespace vexa

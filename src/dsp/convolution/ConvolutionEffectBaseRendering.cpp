@@ -12,6 +12,9 @@ namespace
 {
 constexpr auto wetLevel = 0.5f;
 
+// In a pause the input of the last moments gives less than this part of the power that the whole history gives.
+constexpr auto pausePowerRatio = 0.01;
+
 float getProgress (int position, int length) noexcept
 {
     return position <= 0 ? 0.0f : position < length ? (float) position / (float) length : 1.0f;
@@ -94,16 +97,17 @@ void ConvolutionEffectBase::followOwnersOutput (std::span<const float* const> ou
 
 bool ConvolutionEffectBase::mayRest() const noexcept { return ! isHandingOver() && queued == nullptr; }
 
-std::int64_t ConvolutionEffectBase::getFirstSound() const noexcept
+std::int64_t ConvolutionEffectBase::getReach() const noexcept
 {
-    // A space whose first sound comes late, or the predelay, leaves the output silent for a while after a short sound.
-    return ConvolverPair::getOnset (current) + (predelayMs != 0.0f ? 4096 : 0);
+    // The predelay holds the wet signal back by as much as its line holds.
+    const auto getPairReach = [] (const PairPtr& pair) { return pair != nullptr ? static_cast<ConvolverPair&> (*pair).reach : 0; };
+    return std::max ({ minimumReach, getPairReach (current), getPairReach (fading) }) + (predelayMs != 0.0f ? 4096 : 0);
 }
 
 void ConvolutionEffectBase::beginRest (std::span<const float* const> input, int numSamples) noexcept
 {
     const auto wasResting = rest.isResting();
-    restsAtBlockStart = rest.beginBlock (input, numSamples, mayRest(), getFirstSound());
+    restsAtBlockStart = rest.beginBlock (input, numSamples, mayRest(), getReach());
     comesToRest = restsAtBlockStart && ! wasResting;
     blockIsSilent = rest.isBlockSilent();
 }
@@ -114,15 +118,15 @@ void ConvolutionEffectBase::endRest (std::span<const float* const> output, int n
 
     // For a change that waits to be heard: whether the next block, if its input is silent, gives silence.
     if (const auto* playing = ChangeStamp::getPlaying())
-        playing->setResting (rest.isResting() || (mayRest() && rest.hasDiedAway (getFirstSound())));
+        playing->setResting (rest.isResting() || (mayRest() && rest.hasDiedAway (getReach())));
 }
 
 void ConvolutionEffectBase::forgetInputWhereNothingIsHeard() noexcept
 {
-    // Once the input has been silent and the output has died away, nothing of the convolvers is left to hear: what is
-    // left of their tail is below -90 dB. They start again from silence at the next sound, so that an impulse asked for
+    // Once the input has been silent for as long as the impulse reaches and the output has been silent too, nothing of
+    // the convolvers is left, at any level. They start again from silence at the next sound, so that an impulse asked for
     // meanwhile is heard from its first sample, and one that waits for its hand-over is handed over now, as nothing of
-    // the old one would be heard: the silence stays silent. The signals decide it, not the threads' pace.
+    // the old one would be heard. The signals decide it, not the threads' pace.
     if (std::exchange (comesToRest, false))
     {
         ConvolverPair::reset (current);
@@ -275,8 +279,10 @@ void ConvolutionEffectBase::takeDueConvolvers() noexcept
 bool ConvolutionEffectBase::handOver (PairPtr& next) noexcept
 {
     auto& pair = static_cast<ConvolverPair&> (*next);
-    const auto isFresh = history.written.load (std::memory_order_relaxed) == history.start.load (std::memory_order_relaxed);
+    const auto written = history.written.load (std::memory_order_relaxed);
+    const auto isFresh = written == history.start.load (std::memory_order_relaxed);
     const auto isWarm = ! isFresh && catchUp (pair, true);
+    const auto request = pair.request;
 
     // Where the host has paused since the request, nothing has been heard since, and new convolvers that have heard the
     // input that the old ones had sound from here on as if they had played all along: there is nothing to fade, and a
@@ -289,6 +295,38 @@ bool ConvolutionEffectBase::handOver (PairPtr& next) noexcept
 
     if (fading != nullptr && ! backgroundThread.addToReleasePool (fading))
         return false;
+
+    // In a pause, what the whole history gives is far more than what the last moments of the input give, which the twin
+    // heard alone: the new convolvers then start from silence, and play what comes from here on at full gain, while the
+    // old tail fades. The pair that is not to be heard goes first, so that a full pool leaves all as it was.
+    handOverIsPause = false;
+
+    if (pair.recent != nullptr)
+    {
+        const auto& twin = static_cast<const ConvolverPair&> (*pair.recent);
+        const auto isMeasured = isWarm && ! atOnce && ! isHandingOver() && twin.fedUpTo == pair.fedUpTo && twin.epoch == pair.epoch
+                                && written >= pair.measuredTo;
+        const auto isPause = isMeasured && twin.power <= pausePowerRatio * pair.power;
+
+        if (isPause)
+        {
+            PairPtr recent = std::move (pair.recent);
+
+            if (! backgroundThread.addToReleasePool (next))
+            {
+                static_cast<ConvolverPair&> (*next).recent = std::move (recent);
+                return false;
+            }
+
+            next = std::move (recent);
+            ConvolverPair::reset (next);
+            handOverIsPause = true;
+        }
+        else if (! backgroundThread.addToReleasePool (pair.recent))
+        {
+            return false;
+        }
+    }
 
     // Nothing has been played through the convolvers in force since they were made or reset, so nothing of them is to be
     // heard: the new ones take over from the first sample, as if they had been prepared with their impulse; or as if
@@ -322,7 +360,7 @@ bool ConvolutionEffectBase::handOver (PairPtr& next) noexcept
     }
 
     handOverAtOnce = false;
-    heardRequest.store (pair.request, std::memory_order_release);
+    heardRequest.store (request, std::memory_order_release);
     return true;
 }
 
@@ -352,14 +390,20 @@ bool ConvolutionEffectBase::catchUp (ConvolverPair& pair, bool mayTakeLong) noex
                 convolver->process (std::span (scratch).first (count), std::span (wet[channel]).first (count));
         }
 
+        const std::array outputs { wet[0].data(), wet[1].data() };
+
         if (pair.stage != nullptr)
-        {
-            const std::array outputs { wet[0].data(), wet[1].data() };
             pair.stage->process (outputs, (int) count);
-        }
+
+        pair.measure (from, outputs, (std::int64_t) count);
     }
 
     pair.fedUpTo = end;
+
+    // A twin that can not follow is no use.
+    if (pair.recent != nullptr && ! catchUp (static_cast<ConvolverPair&> (*pair.recent), mayTakeLong))
+        static_cast<ConvolverPair&> (*pair.recent).fedUpTo = -1;
+
     return true;
 }
 
@@ -461,8 +505,12 @@ void ConvolutionEffectBase::renderWet (Channels input, int numSamples) noexcept
 
         convolve (current, channel, work, { output[channel], count });
 
+        // In a pause the old convolvers hear nothing of what comes after the change.
+        if (isCrossfading && handOverIsPause)
+            std::fill (work.begin(), work.end(), 0.0f);
+
         if (isCrossfading)
-            convolve (fading, channel, in, { fadingOutput[channel], count });
+            convolve (fading, channel, handOverIsPause ? std::span<const float> (work) : in, { fadingOutput[channel], count });
     }
 
     // Each pair's wet stage hears its own output alone, so that the crossfade ends in the new one's own.
@@ -475,10 +523,14 @@ void ConvolutionEffectBase::renderWet (Channels input, int numSamples) noexcept
 
     // Until the lead-in ends the old convolvers alone are heard; then the two crossfade. New ones that have heard the
     // input's history play a reverb as loud as the old one and unrelated to it, so the squares of the two gains sum to 1
-    // and the wet level holds. Those that start from silence rise as their faded input does, and follow its law.
+    // and the wet level holds. Those that start from silence rise as their faded input does, and follow its law. In a
+    // pause the new ones are heard in full from the first sample, and the old tail fades out by the same law.
     const auto getGains = [&] (int i)
     {
         const auto progress = getProgress (crossfadePosition + i - leadInLength, crossfadeLength);
+
+        if (handOverIsPause)
+            return std::pair { 1.0f, progress < 1.0f ? std::cos (juce::MathConstants<float>::halfPi * progress) : 0.0f };
 
         if (! handOverIsWarm || progress >= 1.0f)
             return std::pair { juce::square (progress), juce::square (1.0f - progress) };

@@ -150,10 +150,11 @@ TEST_F (CommandLine, AChangeOfSpaceAfterASilenceIsKeptWhereNothingSoundsBeforeIt
 {
     using namespace vexa::test;
 
-    // Noise, a silence, and noise again. At rest, from the start or once its output has died away in a silence, the
-    // plug-in takes a change of space with the next sound after its restore, 0.1 s ahead, or after it came to rest: a time
-    // in the silence is kept, and one after the sound refused. A time that comes sooner than 0.1 s is kept if the input
-    // is silent until it, and refused, like any other, if it sounds before.
+    // Noise, a silence, and noise again. At rest, from the start or once its input has been silent for longer than any
+    // space reaches, the plug-in takes a change of space with the next sound after its restore, 0.1 s ahead, or after it
+    // came to rest: a time in the silence is kept, and one after the sound refused. A time that comes sooner than 0.1 s
+    // is kept if the input is silent until it, and refused, like any other, if it sounds before. In a shorter silence the
+    // change is heard at its time, as the old tail fades.
     struct Case
     {
         const char* format;
@@ -165,26 +166,28 @@ TEST_F (CommandLine, AChangeOfSpaceAfterASilenceIsKeptWhereNothingSoundsBeforeIt
     const Case cases[] {
         { "vst3", 32, 0.0, 1.45, 1.5, "--impulse-at 1.5 comes 0.050 s after the input first sounds, at 1.450 s, and the plug-in" },
         { "vst2", 8192, 0.0, 1.45, 1.5, "give 1.450, or a time more than 0.1 s after it" },
-        { "vst2", 512, 0.3, 10.35, 10.7, "--impulse-at 10.7 comes 0.050 s after the input sounds again, at 10.650 s" },
-        { "vst3", 100, 0.3, 3.0, 3.35, "--impulse-at 3.35 comes 0.050 s after the input sounds again, at 3.300 s" },
-        { "vst2", 8192, 0.3, 3.0, 3.35, "give 3.300, or a time more than 0.1 s after it" },
+        { "vst2", 512, 0.3, 12.35, 12.7, "--impulse-at 12.7 comes 0.050 s after the input sounds again, at 12.650 s" },
+        { "vst3", 100, 0.3, 12.3, 12.65, "--impulse-at 12.65 comes 0.050 s after the input sounds again, at 12.600 s" },
+        { "vst2", 8192, 0.3, 12.3, 12.65, "give 12.600, or a time more than 0.1 s after it" },
         { "vst3", 32, 0.0, 1.6, 1.5, nullptr },
         { "vst3", 8192, 0.0, 1.6, 1.5, nullptr },
         { "vst2", 441, 0.0, 1.5, 1.5, nullptr },
-        { "vst3", 512, 0.3, 3.2, 3.35, nullptr },
+        { "vst3", 512, 0.3, 12.5, 12.65, nullptr },
         { "vst3", 512, 1.0, 0.0, 0.1, "--impulse-at 0.1 comes 0.100 s after the input first sounds, at 0.000 s" },
         { "vst2", 100, 0.0, 0.3, 0.05, nullptr },
         { "vst3", 512, 0.0, 0.1, 0.1, nullptr },
-        // The output dies away 1.56 s into the silence. A restore 0.05 s after that finds the plug-in at rest; one
-        // sooner, while the output is quiet, has it come to rest before the time, or before the sound that ends the
-        // silence, which then brings the new space.
-        { "vst3", 512, 2.0, 1.65, 3.7, "--impulse-at 3.7 comes 0.050 s after the input sounds again, at 3.650 s, after a silence" },
-        { "vst2", 8192, 2.0, 2.0, 4.05, "--impulse-at 4.05 comes 0.050 s after the input sounds again, at 4.000 s" },
-        { "vst2", 32, 2.0, 2.0, 3.7, nullptr },
-        { "vst3", 8192, 2.0, 2.0, 3.75, nullptr },
-        // A gap in which the space still sounds: it crossfades in at the time.
+        // The plug-in comes to rest at the first part that starts 12 s into the silence. A restore after that finds it
+        // at rest; one sooner has it come to rest before the time, or before the sound that ends the silence, which then
+        // brings the new space.
+        { "vst3", 512, 0.3, 12.1, 12.45, "--impulse-at 12.45 comes 0.050 s after the input sounds again, at 12.400 s, after a silence" },
+        { "vst2", 8192, 0.3, 12.3, 12.65, "--impulse-at 12.65 comes 0.050 s after the input sounds again, at 12.600 s" },
+        { "vst2", 32, 0.3, 12.3, 12.45, nullptr },
+        { "vst3", 8192, 0.3, 12.3, 12.35, nullptr },
+        // A gap in which the space still sounds, or a pause shorter than the reach: it comes in at the time.
         { "vst3", 64, 1.3, 0.15, 1.5, nullptr },
         { "vst2", 8192, 1.3, 0.15, 1.5, nullptr },
+        { "vst3", 512, 2.0, 3.0, 2.5, nullptr },
+        { "vst2", 64, 2.0, 3.0, 2.5, nullptr },
     };
 
     for (const auto& [format, block, soundFor, silentFor, changeAt, complaint] : cases)
@@ -213,9 +216,9 @@ TEST_F (CommandLine, AChangeOfSpaceAfterASilenceIsKeptWhereNothingSoundsBeforeIt
         const auto changeFrame = (int) std::llround (changeAt * 44100.0);
         const auto silentThrough = silenceEnds >= changeFrame;
 
-        // Where the silence runs on past the time, what follows it is the new space's own from the first sample of the
-        // sound, as if the noise before had never been; where the old space still sounds, it is the old space's alone up
-        // to the time.
+        // Where the silence runs on past the time, what follows the time's crossfade, in which a tail still heard fades,
+        // is the new space's own, from the first sample of the sound, as if the noise before had never been; where the
+        // old space still sounds, it is the old space's alone up to the time.
         if (silentThrough)
         {
             input.clear (0, silenceEnds);
@@ -242,7 +245,7 @@ TEST_F (CommandLine, AChangeOfSpaceAfterASilenceIsKeptWhereNothingSoundsBeforeIt
         if (silentThrough)
         {
             EXPECT_GT (other.getMagnitude (silenceEnds, 4410), 0.01f);
-            EXPECT_LT (getLargestDifferenceIn (changeFrame, other.getNumSamples()),
+            EXPECT_LT (getLargestDifferenceIn (changeFrame + 882, other.getNumSamples()),
                        other.getMagnitude (0, other.getNumSamples()) * 1.0e-5f);
         }
         else

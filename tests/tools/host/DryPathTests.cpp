@@ -1,4 +1,5 @@
 #include "support/MessageLoop.h"
+#include "support/Signals.h"
 #include "support/TemporaryFolder.h"
 #include "tools/host/BinaryUnderTest.h"
 
@@ -79,5 +80,35 @@ TEST (DryPath, PlaysOnWithoutAStepWhileARestoreChangesTheSpace)
 
             EXPECT_LT (juce::Decibels::gainToDecibels (largestStep / peak, -200.0f), -90.0f);
         }
+}
+TEST (DryPath, TurnedOffWithTheWetPathGivesSilenceAtEveryLevel)
+{
+    // An input whose peaks stay at -110 dB, which is quiet enough for anything that skips work on silence to take it
+    // for silence, through both paths turned off, once their levels have glided there, for longer than the longest tail
+    // and a while after.
+    const vexa::test::TemporaryHome home;
+    constexpr int blockSize = 512, length = 1200 * blockSize, glide = 4410;
+
+    for (const auto format : { Format::vst3, Format::vst2 })
+    {
+        SCOPED_TRACE (format == Format::vst3 ? "vst3" : "vst2");
+        Binary plugin (format, blockSize);
+        restore (plugin, plugin.getStateWith ({ { "WetOutKnob", 0.0 }, { "DryOutKnob", 0.0 } }));
+
+        auto output = vexa::test::makeNoise (2, length, 4, 3.16e-6f);
+
+        for (int start = 0; start < length; start += blockSize)
+        {
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, blockSize);
+            plugin.process (block);
+        }
+
+        int lastHeard = length;
+
+        while (lastHeard > 0 && output.getSample (0, lastHeard - 1) == 0.0f && output.getSample (1, lastHeard - 1) == 0.0f)
+            --lastHeard;
+
+        EXPECT_EQ (output.getMagnitude (glide, length - glide), 0.0f) << "heard until " << lastHeard / 44100.0 << " s";
+    }
 }
 } // namespace host

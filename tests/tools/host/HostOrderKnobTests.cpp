@@ -248,11 +248,11 @@ TEST_P (HostOrderKnobs, AHostReadsTheRestoredStateRightAfterTheCallAndARefusedOn
 
 TEST_P (HostOrderKnobs, ARestoreWhileTheReverbRestsBringsItsSpaceAndKnobsWithTheNextSound)
 {
-    // The input falls silent for long enough that the reverb rests, and sounds again less than 100 ms after a restore of
-    // another space: from the first sounding block, the output is that of an instance in the restored space all along,
-    // which has heard silence until then; and the knobs of the restore set out from the first sample of the sound, rather
-    // than from the block 100 ms after the restore.
-    constexpr int soundAt = 517 * blockSize + 100, soundBlock = soundAt / blockSize * blockSize, length = soundBlock + 64 * blockSize;
+    // The input falls silent for longer than any space reaches, so that the reverb rests, and sounds again less than
+    // 100 ms after a restore of another space: from the first sounding block, the output is that of an instance in the
+    // restored space all along, which has heard silence until then; and the knobs of the restore set out from the first
+    // sample of the sound, rather than from the block 100 ms after the restore.
+    constexpr int soundAt = 2171 * blockSize + 100, soundBlock = soundAt / blockSize * blockSize, length = soundBlock + 64 * blockSize;
     const Values from { { "ComboBox1", 5 }, { "DryOutKnob", 0.0 } }, space { { "ComboBox1", 11 }, { "DryOutKnob", 0.0 } },
         knobs { { "ComboBox1", 11 }, { "DryOutKnob", 0.5 }, { "WetInKnob", 0.25 } };
     auto input = vexa::test::makeNoise (2, length, 7, 0.3f), later = input;

@@ -2,6 +2,7 @@
 #include "assets/ImpulseRecipes.h"
 #include "host/Options.h"
 #include "host/Render.h"
+#include "support/Signals.h"
 #include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
@@ -43,6 +44,47 @@ juce::AudioBuffer<float> renderSpace (int index, const std::vector<Options::Sett
 
     return output;
 }
+
+/** At 44.1 kHz, with the options' settings, space and changes; the output as the host tool writes it. */
+juce::AudioBuffer<float> renderThroughTheTool (const juce::AudioBuffer<float>& input, const Options& options)
+{
+    const vexa::test::TemporaryFolder folder;
+    const auto plugin = HostedPlugin::load (options.format);
+    render (*plugin, { input, 44100.0 }, folder / "out.wav", options);
+    return Clip::read (folder / "out.wav").samples;
+}
+
+/** Pink noise at the given level in RMS, from white noise through a filter of three poles and zeros. */
+juce::AudioBuffer<float> makePinkNoise (int numSamples, int seed, float level)
+{
+    auto noise = vexa::test::makeNoise (2, numSamples, seed);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        std::array<double, 3> poles {};
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto white = (double) noise.getSample (channel, i);
+            poles[0] = 0.99765 * poles[0] + white * 0.0990460;
+            poles[1] = 0.96300 * poles[1] + white * 0.2965164;
+            poles[2] = 0.57000 * poles[2] + white * 1.0526913;
+            noise.setSample (channel, i, (float) (poles[0] + poles[1] + poles[2] + white * 0.1848));
+        }
+
+        noise.applyGain (channel, 0, numSamples, level / noise.getRMSLevel (channel, 0, numSamples));
+    }
+
+    return noise;
+}
+
+/** Both channels' mean power over 10 ms from the given sample on, as a level. */
+float getLevel (const juce::AudioBuffer<float>& buffer, int start)
+{
+    return std::sqrt (0.5f * (juce::square (buffer.getRMSLevel (0, start, 441)) + juce::square (buffer.getRMSLevel (1, start, 441))));
+}
+
+constexpr int forestFlow = 4, ohmHaven = 6;
 } // namespace
 
 /** The same limits as the asset tests hold on the files that are packed, here on what a musician hears: the binary at
@@ -79,5 +121,149 @@ TEST (Spaces, HoldTheirLimitsThroughTheBinaryAt48kHz)
                 << assets::impulseRecipes[first].name << " against " << assets::impulseRecipes[second].name;
 
     EXPECT_LT (std::ranges::max (loudness) - std::ranges::min (loudness), 1.5) << "loudness on pink noise at the stored values";
+}
+TEST (Spaces, AChangeInAPauseNeverRaisesTheReverbOfWhatWasPlayedBeforeIt)
+{
+    // Pink noise to 2 s and a pause to 7 s, in exact zeros or over a noise floor at -96 dB RMS, as a recording has; a
+    // pluck at 5.5 s. From Forest Flow to Ohm Haven, whose tail of the music would rise far out of Forest Flow's, 0.5 s
+    // or 1.5 s into the pause: from the time on, every 10 ms stay within 1 dB of the old space's level at the time, and
+    // the pluck sounds in the new space as if nothing had played before it. Up to the time, the old space alone.
+    const vexa::test::TemporaryHome home;
+    constexpr int stopsAt = 2 * 44100, plucksAt = 5 * 44100 + 22050, length = 7 * 44100;
+
+    struct Case
+    {
+        bool hasFloor;
+        int blockSize;
+    };
+
+    for (const auto [hasFloor, blockSize] : { Case { false, 64 }, Case { false, 4096 }, Case { true, 64 }, Case { true, 4096 } })
+    {
+        auto input = makePinkNoise (length, 1, 0.1f);
+        input.clear (stopsAt, length - stopsAt);
+        auto pluck = vexa::test::makeConstant (2, length, 0.0f);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 2646; ++i)
+                pluck.setSample (channel, plucksAt + i, 0.3f * input.getSample (channel, i) * std::exp (-(float) i / 441.0f));
+
+        for (int channel = 0; channel < 2; ++channel)
+            input.addFrom (channel, plucksAt, pluck, channel, plucksAt, length - plucksAt);
+
+        if (hasFloor)
+            for (auto* buffer : { &input, &pluck })
+                for (int channel = 0; channel < 2; ++channel)
+                    buffer->addFrom (channel, 0, vexa::test::makeNoise (2, length, 2, 2.74e-5f), channel, 0, length);
+
+        Options options;
+        options.impulseIndex = forestFlow;
+        options.blockSize = blockSize;
+        options.tailSeconds = 0.0;
+        const auto old = renderThroughTheTool (input, options);
+
+        options.impulseIndex = ohmHaven;
+        const auto next = renderThroughTheTool (pluck, options);
+
+        for (const auto seconds : { 2.5, 3.5 })
+        {
+            SCOPED_TRACE ((hasFloor ? "over a noise floor, blocks of " : "in exact zeros, blocks of ") + juce::String (blockSize) + ", at "
+                          + juce::String (seconds));
+            options.impulseIndex = forestFlow;
+            options.impulseChanges = { { seconds, ohmHaven } };
+            const auto changed = renderThroughTheTool (input, options);
+            ASSERT_EQ (changed.getNumSamples(), length);
+
+            const auto at = (int) std::llround (seconds * 44100.0);
+            const auto oldLevel = getLevel (old, at - 441);
+            ASSERT_GT (oldLevel, 0.0f);
+            EXPECT_EQ (vexa::test::getLargestDifference (juce::AudioBuffer<float> (const_cast<float* const*> (changed.getArrayOfReadPointers()), 2, at),
+                                                         juce::AudioBuffer<float> (const_cast<float* const*> (old.getArrayOfReadPointers()), 2, at)),
+                       0.0f);
+
+            auto loudest = 0.0f;
+            auto loudestAt = 0.0;
+
+            for (int start = at; start + 441 <= plucksAt; start += 441)
+                if (const auto level = getLevel (changed, start); level > loudest)
+                    std::tie (loudest, loudestAt) = std::pair { level, start / 44100.0 };
+
+            EXPECT_LE (juce::Decibels::gainToDecibels (loudest / oldLevel), 1.0f)
+                << "the old space is at " << juce::Decibels::gainToDecibels (oldLevel) << " dB at the change, and the output rises to "
+                << juce::Decibels::gainToDecibels (loudest) << " dB at " << loudestAt << " s";
+
+            // From the pluck on, the new space's own render of what was played after the change, to the noise floor's
+            // tail from before it.
+            auto difference = 0.0, energy = 0.0;
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = plucksAt; i < length; ++i)
+                {
+                    difference += juce::square ((double) changed.getSample (channel, i) - next.getSample (channel, i));
+                    energy += juce::square ((double) next.getSample (channel, i));
+                }
+
+            EXPECT_LT (10.0 * std::log10 (difference / energy), hasFloor ? -40.0 : -100.0) << "the pluck after the change";
+        }
+    }
+}
+
+TEST (Spaces, AQuietPluckKeepsAllTheReverbThatALouderOneHas)
+{
+    // The reverb is linear: a 60 ms pluck at -60 or -80 dB gives, in every space, the output of one 40 dB louder, scaled
+    // down, sample by sample to the end of its tail, however faint, down to -130 dB. The wet path at its stored values.
+    const vexa::test::TemporaryHome home;
+    constexpr auto floor = 3.1622777e-7f; // -130 dB
+
+    const auto renderPluck = [] (int index, float peak)
+    {
+        const auto plugin = HostedPlugin::load (Format::vst3);
+        Options options;
+        options.impulseIndex = index;
+        options.settings = wetAlone;
+        options.applyTo (*plugin);
+        prepareSettled (*plugin, 44100.0, blockSize);
+
+        const auto length = ((int) (plugin->getTailSeconds() * 44100.0) + 8820) / blockSize * blockSize;
+        auto output = vexa::test::makeConstant (2, length, 0.0f);
+        const auto noise = vexa::test::makeNoise (2, 2646, 3);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 2646; ++i)
+                output.setSample (channel, i, noise.getSample (channel, i) * std::exp (-(float) i / 600.0f));
+
+        output.applyGain (peak / output.getMagnitude (0, 2646));
+
+        for (int start = 0; start < length; start += blockSize)
+        {
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, blockSize);
+            plugin->process (block);
+        }
+
+        return output;
+    };
+
+    for (int index = 0; index < (int) assets::impulseRecipes.size(); ++index)
+        for (const auto decibels : { -60.0f, -80.0f })
+        {
+            SCOPED_TRACE (juce::String (assets::impulseRecipes[(size_t) index].name) + ", " + juce::String (decibels) + " dB");
+            const auto level = juce::Decibels::decibelsToGain (decibels);
+            const auto heard = renderPluck (index, level), louder = renderPluck (index, 100.0f * level);
+            auto compared = 0, wrong = 0, firstWrong = -1, lastCompared = 0;
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < heard.getNumSamples(); ++i)
+                    if (const auto expected = 0.01f * louder.getSample (channel, i); std::abs (expected) > floor)
+                    {
+                        ++compared;
+                        lastCompared = std::max (lastCompared, i);
+
+                        if (std::abs (heard.getSample (channel, i) - expected) > 1.0e-3f * std::abs (expected))
+                            if (++wrong == 1)
+                                firstWrong = i;
+                    }
+
+            EXPECT_GT (lastCompared, 44100 / 2) << "the tail falls under -130 dB too soon to tell";
+            EXPECT_EQ (wrong, 0) << "of " << compared << ", the first at " << firstWrong / 44100.0 << " s";
+        }
 }
 } // namespace host
