@@ -201,6 +201,81 @@ void resumingAgainstPlaying (benchmark::State& state)
     state.counters["differing"] = differing;
 }
 
+/** What the engine's rest saves, and what it costs that the rest comes only once nothing of the impulse is left, with an
+    impulse as long as the product's longest (430945 samples at 44.1 kHz, as long at 48 kHz): the CPU time of a second of
+    silence while the impulse still reaches back to the sound before it ("reaching"), and of one at rest ("resting"),
+    each against a second of noise. "rests_after_s" is how long the input is silent before the engine rests.
+*/
+void restingAgainstPlaying (benchmark::State& state)
+{
+    struct Engine final : ConvolutionEffectBase
+    {
+        Impulse getImpulse() const override { return { samples, ::sampleRate, {} }; }
+
+        std::shared_ptr<const Buffer> samples;
+    } engine;
+
+    // Noise that falls by 60 dB in 3 s, as a hall's tail does.
+    const auto blockSize = (int) state.range (0);
+    auto impulse = test::makeNoise (2, (int) (430945LL * sampleRate / 44100), 1, 0.1f);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < impulse.getNumSamples(); ++i)
+            impulse.setSample (channel, i, impulse.getSample (channel, i) * std::pow (10.0f, -3.0f * (float) i / (3.0f * sampleRate)));
+
+    engine.samples = std::make_shared<const Buffer> (std::move (impulse));
+    engine.prepareBase (sampleRate, blockSize);
+
+    const auto noise = test::makeNoise (2, blockSize, 2);
+    const auto silence = test::makeConstant (2, blockSize, 0.0f);
+    const juce::ScopedNoDenormals noDenormals;
+    double playing = 0.0, reaching = 0.0, resting = 0.0;
+    auto block = noise;
+    auto restsAfter = 0;
+
+    // Whether a block of silence passed the convolvers by, as it does at rest, is seen in what it costs.
+    const auto play = [&] (const Buffer& input, int numBlocks, double* total)
+    {
+        for (int i = 0; i < numBlocks; ++i)
+        {
+            block.makeCopyOf (input, true);
+            const auto start = getCpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+            engine.processBase (test::channelsOf (block), blockSize);
+            const auto took = getCpuSeconds (CLOCK_THREAD_CPUTIME_ID) - start;
+
+            if (total != nullptr)
+                *total += took;
+        }
+    };
+
+    const auto second = sampleRate / blockSize, tenth = second / 10;
+
+    for (auto _ : state)
+    {
+        engine.resetBase();
+        play (noise, 2 * second, &playing);
+        play (silence, second, &reaching);
+
+        // Until a tenth of a second of silence costs less than half of what one that the impulse still reaches costs.
+        restsAfter = second;
+
+        for (double took = 0.0; restsAfter < 20 * second; restsAfter += tenth, took = 0.0)
+        {
+            play (silence, tenth, &took);
+
+            if (took < 0.05 * reaching)
+                break;
+        }
+
+        play (silence, second, &resting);
+    }
+
+    const auto playingSecond = playing / 2.0;
+    state.counters["reaching"] = reaching / playingSecond;
+    state.counters["resting"] = resting / playingSecond;
+    state.counters["rests_after_s"] = (double) restsAfter * blockSize / sampleRate;
+}
+
 void once (benchmark::internal::Benchmark* benchmark) { benchmark->Iterations (1)->Unit (benchmark::kMillisecond); }
 } // namespace
 
@@ -208,6 +283,7 @@ BENCHMARK (vexaConvolver)->ArgNames ({ "block", "seconds" })->ArgsProduct ({ { 6
 BENCHMARK (zitaConvolver)->ArgNames ({ "block", "seconds" })->ArgsProduct ({ { 64, 128, 512 }, { 6 } })->Apply (once);
 BENCHMARK (resumingAgainstPlaying)->ArgNames ({ "block" })->Args ({ 512 })->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (steadyWork)->ArgNames ({ "block", "seconds" })->Args ({ 64, 6 })->Apply (once);
+BENCHMARK (restingAgainstPlaying)->ArgNames ({ "block" })->Args ({ 128 })->Apply (once);
 BENCHMARK (juceConvolver)
     ->ArgNames ({ "block", "seconds", "head" })
     ->ArgsProduct ({ { 64, 128, 512 }, { 6 }, { 2048, 4096, 8192, 16384 } })
