@@ -141,9 +141,7 @@ void FrontendProcessor::getStateInformation (juce::MemoryBlock& destination)
         return;
     }
 
-    // What the host set while the last restore waited is in force before the state is read.
-    takeValuesSetDuringRestore (restorer.getNumApplied());
-
+    // What the host set while the last restore waited was handed over with it.
     const std::scoped_lock guard (stateLock);
     destination = writeValueTree (exportState());
 }

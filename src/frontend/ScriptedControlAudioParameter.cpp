@@ -151,22 +151,16 @@ void ScriptedControlAudioParameter::takeValueSetDuringRestore (std::uint64_t res
     if (restored == nullptr || restore == 0)
         return;
 
-    // Whoever finds it still to be taken, the restorer or a host that sets it as the restore is carried out, takes it;
-    // until the control has it, the parameter reads it.
-    ++restored->taking[slot];
-
     if (restored->toTake[slot].compare_exchange_strong (restore, 0))
         setControlValue (restored->set[slot]);
-
-    --restored->taking[slot];
 }
 
 float ScriptedControlAudioParameter::getValue() const
 {
     if (restorer != nullptr)
     {
-        // While a restore waits, what the host set since, or else the restored value; once it is carried out, what the host
-        // set while it waited, until the control has it.
+        // While a restore waits, what the host set since, or else the restored value. The values that the host set come
+        // with the restore, which counts as carried out once the controls have them.
         if (const auto newest = restorer->getNumPosted(); restorer->isPending())
         {
             if (restored->setAfter[slot] == newest)
@@ -174,10 +168,6 @@ float ScriptedControlAudioParameter::getValue() const
 
             const auto saved = restored->saved[slot].load();
             return std::isnan (saved) ? getDefaultValue() : toNormalised (saved);
-        }
-        else if (newest != 0 && (restored->toTake[slot] == newest || restored->taking[slot] > 0))
-        {
-            return restored->set[slot];
         }
     }
 
@@ -190,27 +180,37 @@ void ScriptedControlAudioParameter::setValue (float normalisedValue)
     if (std::isnan (normalisedValue))
         return;
 
-    // A value set while a restore waits to be carried out would be undone by it, so it comes after it. The restorer
-    // takes it once the restore is carried out, unless that has happened meanwhile: then it is taken here.
+    // A value set while a restore waits to be carried out would be undone by it, so it is kept, and the restorer hands it
+    // over with the restore. It is kept with the hand-over's last pass held back, so that the restorer finds it, or else
+    // finds the restore carried out and has the control take it now, after what the restorer handed over.
     if (restorer != nullptr && restorer->isPending())
     {
-        const auto restore = restorer->getNumPosted();
+        const auto onAudioThread = controller.getKillStateHandler().getCurrentThread() == TargetThread::AudioThread;
 
         // A value that the processor takes on the audio thread before the block that stamps the restore was sent with
-        // a block that the host began as it asked for the restore, or before: the restore comes after it.
-        if (restorer->getStamp().getLastStamped() < restore
-            && controller.getKillStateHandler().getCurrentThread() == TargetThread::AudioThread)
+        // a block that the host began as it asked for the restore, or before: the restore comes after it. One that
+        // comes in the moment of the hand-over's last pass, or while another thread keeps a value, is left out too, as
+        // the audio thread can't wait for either.
+        const auto isBeforeTheStamp = [&] { return restorer->getStamp().getLastStamped() < restorer->getNumPosted(); };
+
+        if (onAudioThread && isBeforeTheStamp())
             return;
 
-        restored->set[slot] = std::clamp (normalisedValue, 0.0f, 1.0f);
-        restored->setAfter[slot] = restore;
-        restored->toTake[slot] = restore;
-        std::atomic_thread_fence (std::memory_order_seq_cst);
+        const auto keep = onAudioThread ? restorer->tryKeepHandOver() : restorer->keepHandOver();
 
-        if (restorer->getNumApplied() >= restore)
-            takeValueSetDuringRestore (restore);
+        if (! keep.owns_lock())
+            return;
 
-        return;
+        if (const auto restore = restorer->getNumPosted(); restorer->isPending())
+        {
+            if (onAudioThread && isBeforeTheStamp())
+                return;
+
+            restored->set[slot] = std::clamp (normalisedValue, 0.0f, 1.0f);
+            restored->setAfter[slot] = restore;
+            restored->toTake[slot] = restore;
+            return;
+        }
     }
 
     setControlValue (normalisedValue);

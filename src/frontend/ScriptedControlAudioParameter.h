@@ -14,11 +14,11 @@ class StateRestorer;
 
     A value that the host sets while a restore waits is marked with the number of that restore (StateRestorer's count of
     those posted), so that it comes after that one and no other: a later restore, which the host asked for after it,
-    takes its place, and an earlier one that is carried out meanwhile leaves it alone. */
+    takes its place, and an earlier one that is carried out meanwhile leaves it alone. The restorer hands it over before
+    the restore counts as carried out. */
 struct RestoredValues
 {
-    explicit RestoredValues (size_t numSlots)
-        : saved (numSlots), set (numSlots), setAfter (numSlots), toTake (numSlots), taking (numSlots), scanned (numSlots)
+    explicit RestoredValues (size_t numSlots) : saved (numSlots), set (numSlots), setAfter (numSlots), toTake (numSlots), scanned (numSlots)
     {
     }
 
@@ -26,7 +26,6 @@ struct RestoredValues
     std::vector<std::atomic<float>> set;              // what the host set since, normalised
     std::vector<std::atomic<std::uint64_t>> setAfter; // the restore that it was set after; 0 for none
     std::vector<std::atomic<std::uint64_t>> toTake;   // the same, until the control has taken the value
-    std::vector<std::atomic<int>> taking;             // while the control is being given it
     std::vector<float> scanned;                       // the host's call's own, while it reads a state's values before it takes them
 };
 
@@ -72,7 +71,7 @@ public:
         and from any other thread, it gets the latest value from the message thread. */
     void queueValueForHost (float value);
 
-    /** Once that restore is carried out, on any thread: a value that the host set while it waited comes after it. */
+    /** The restorer's hand-over, once that restore is carried out: a value that the host set while it waited comes after it. */
     void takeValueSetDuringRestore (std::uint64_t restore);
 
     /** While that restore waits: a value that the host set meanwhile, into the controls tree of the state that it restored. */

@@ -9,11 +9,11 @@ StateRestorer::StateRestorer() : WorkerThread ("State Restore") { waiting.reserv
 
 StateRestorer::~StateRestorer() { stop(); }
 
-void StateRestorer::start (Apply function, std::function<void (std::uint64_t)> afterwards)
+void StateRestorer::start (Apply function, HandOver handOverFunction)
 {
     jassert (! isThreadRunning());
     apply = std::move (function);
-    afterApply = std::move (afterwards);
+    handOver = std::move (handOverFunction);
     WorkerThread::start (6);
 }
 
@@ -115,6 +115,13 @@ bool StateRestorer::carryOutNext()
 
     stamp.markCarriedOut (change);
 
+    // What the host set while the restore waited is brought in before the restore counts as carried out, so that a host
+    // that sees it carried out finds those values in force, and what it sets next comes after them. A value kept as the
+    // first pass went by is found by the last, which holds back any thread that would keep one.
+    handOver (change);
+    const std::scoped_lock handingOver (handOverLock);
+    handOver (change);
+
     {
         // The bytes are kept until now, for a host that asks for the state meanwhile.
         const std::scoped_lock guard (lock);
@@ -126,7 +133,6 @@ bool StateRestorer::carryOutNext()
         applied.store (change, std::memory_order_release);
     }
 
-    afterApply (change);
     return true;
 }
 

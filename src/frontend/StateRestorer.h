@@ -2,6 +2,7 @@
 
 #include "base/threads/ChangeStamp.h"
 #include "base/threads/HostActivity.h"
+#include "base/threads/SpinLock.h"
 #include "base/threads/WorkerThread.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -34,6 +35,12 @@ namespace vexa
 
     Restores that come while one is stamped and not yet heard wait for it; of those, the last wins, and it is stamped at
     the block where the one before is heard. None is lost that comes after the one before was heard.
+
+    What the host sets while a restore waits comes after it: the restorer's thread hands it over with the restore, before
+    the restore counts as carried out (getNumApplied()), so that a host that finds it carried out finds those values in
+    force too, and whatever it sets or reads from then on comes after them. The hand-over makes two passes; a thread that
+    keeps such a value holds the last pass back meanwhile (keepHandOver()), so that the last pass finds the value, or the
+    thread finds the restore carried out.
 */
 class StateRestorer final : private WorkerThread
 {
@@ -41,14 +48,16 @@ public:
     /** Carries out one restore of the bytes that the host gave, on the restorer's thread, inside the scope of its change. */
     using Apply = std::function<void (const juce::MemoryBlock&)>;
 
+    /** Brings in what was kept for that restore while it waited, on the thread that carried it out, outside its scope and
+        before it counts as carried out; called a second time for the last pass, for what was kept meanwhile. */
+    using HandOver = std::function<void (std::uint64_t)>;
+
     static constexpr double handOverSeconds = 0.1;
 
     StateRestorer();
     ~StateRestorer() override;
 
-    /** The second function is called with the number of each restore once it is carried out (getNumApplied() has
-        reached it), outside its scope. */
-    void start (Apply, std::function<void (std::uint64_t)> afterwards);
+    void start (Apply, HandOver);
     void stop();
 
     /** The host's call, on any thread, once it has checked the bytes: keeps them for the thread, and for a host that asks
@@ -66,6 +75,14 @@ public:
 
     /** Any thread: whether a restore that the host asked for has yet to be carried out. */
     bool isPending() const noexcept { return applied.load (std::memory_order_acquire) < posted.load (std::memory_order_acquire); }
+
+    /** Any thread but the audio thread, while it keeps a value for the restore that is pending: no restore counts as
+        carried out until the lock is let go, and the last pass of the hand-over then finds the value. */
+    [[nodiscard]] std::unique_lock<SpinLock> keepHandOver() const noexcept { return std::unique_lock (handOverLock); }
+
+    /** The audio thread's: a lock that it does not own where the hand-over's last pass is under way, or another thread
+        keeps a value. */
+    [[nodiscard]] std::unique_lock<SpinLock> tryKeepHandOver() const noexcept { return std::unique_lock (handOverLock, std::try_to_lock); }
 
     /** The bytes of the last restore asked for, while it is pending, and its number. */
     std::optional<std::pair<std::uint64_t, juce::MemoryBlock>> getPendingState() const;
@@ -114,7 +131,8 @@ private:
     ChangeStamp stamp;
     HostActivity activity;
     Apply apply;
-    std::function<void (std::uint64_t)> afterApply;
+    HandOver handOver;
+    mutable SpinLock handOverLock;
 
     mutable std::mutex lock; // for the list
     std::vector<Posted> waiting;

@@ -8,6 +8,7 @@
 #include "frontend/Registration.h"
 #include "frontend/SampleDataImporter.h"
 #include "frontend/ScriptedControlAudioParameter.h"
+#include "frontend/StateRestorer.h"
 #include "scripting/graphics/ScriptedLookAndFeel.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "support/MessageLoop.h"
@@ -161,6 +162,88 @@ TEST (HostParameter, TakesItsDefaultFromTheDefaultPresetAndTellsTheHostOfAnother
 
     controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->remove (script);
     EXPECT_FLOAT_EQ (gain->getDefaultValue(), 0.4f) << "the preset outlives the processor";
+}
+
+TEST (HostParameter, WhatTheHostSetsOnceARestoreIsCarriedOutComesAfterWhatItSetWhileTheRestoreWaited)
+{
+    // The host sets two knobs while a restore waits, and the restorer's thread hands the values over with the restore.
+    // That thread is held once it has handed over the first: a host that sets the second again meanwhile, its call
+    // ordered after everything it called before, has that value in force, wherever the restorer's thread had got to.
+    TestController controller;
+    auto* script = static_cast<JavascriptMidiProcessor*> (controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (
+        std::make_unique<JavascriptMidiProcessor> (&controller, "S")));
+    script->getSnippet (0)->replaceContent (R"(Content.addKnob ("A", 0, 0).setRange (0, 1, 0.01);
+Content.addKnob ("B", 0, 0).setRange (0, 1, 0.01);)");
+    script->compileScript();
+    ASSERT_EQ (script->getLastErrorMessage(), "");
+
+    Plugin plugin;
+    RestoredValues values (2);
+    StateRestorer restorer;
+    ScriptedControlAudioParameter* knobs[2] {};
+
+    for (int index = 0; index < 2; ++index)
+    {
+        const auto control = ScriptedControlAudioParameter::describe (*script->getScriptingContent()->getComponentAt (index));
+        knobs[index] = new ScriptedControlAudioParameter (control, *script, index, &restorer, &values, (size_t) index);
+        plugin.addParameter (knobs[index]);
+    }
+
+    std::atomic<bool> applying { false }, valuesSet { false }, handingOver { false }, goOn { false };
+    const auto waitFor = [] (const std::atomic<bool>& flag)
+    {
+        while (! flag)
+            std::this_thread::yield();
+    };
+
+    restorer.start (
+        [&] (const juce::MemoryBlock&)
+        {
+            applying = true;
+            waitFor (valuesSet);
+            script->setAttribute (0, 0.2f, juce::dontSendNotification);
+            script->setAttribute (1, 0.3f, juce::dontSendNotification);
+        },
+        [&] (std::uint64_t restore)
+        {
+            knobs[0]->takeValueSetDuringRestore (restore);
+
+            if (! handingOver.exchange (true))
+                waitFor (goOn);
+
+            knobs[1]->takeValueSetDuringRestore (restore);
+        });
+
+    // Whatever fails, the restorer's thread goes on, and ends before the parameters do.
+    struct Ending
+    {
+        ~Ending()
+        {
+            valuesSet = goOn = true;
+            restorer.stop();
+        }
+
+        std::atomic<bool>& valuesSet;
+        std::atomic<bool>& goOn;
+        StateRestorer& restorer;
+    } const ending { valuesSet, goOn, restorer };
+
+    const char bytes[] = "state";
+    restorer.post (bytes, sizeof (bytes));
+    ASSERT_TRUE (pumpUntil ([&] { return applying.load(); }));
+    knobs[0]->setValue (0.61f);
+    knobs[1]->setValue (0.72f);
+    valuesSet = true;
+
+    ASSERT_TRUE (pumpUntil ([&] { return handingOver.load(); }));
+    EXPECT_TRUE (restorer.isPending()) << "carried out before what the host set was in force";
+    knobs[1]->setValue (0.83f);
+    goOn = true;
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! restorer.isPending(); }));
+    EXPECT_FLOAT_EQ (script->getAttribute (0), 0.61f);
+    EXPECT_FLOAT_EQ (script->getAttribute (1), 0.83f) << "a value set earlier came after it";
+    EXPECT_FLOAT_EQ (knobs[1]->getValue(), 0.83f);
 }
 
 TEST (HostParameter, TellsTheHostTheNearestEndOfItsRangeAndNotTheEchoOfItsOwnChange)

@@ -179,19 +179,24 @@ namespace vexa::test
 TEST (StateRestorer, CarriedOutOnTheCallersThreadTheLastRestoreAskedForIsInForceAtOnce)
 {
     // A caller that runs no thread of the restorer's has what the host asked for carried out on its own, inside the
-    // restore's scope, as the thread would: of several asked for, the last, and the one after is stamped afresh.
+    // restore's scope, as the thread would: of several asked for, the last, and the one after is stamped afresh. What
+    // was kept for it is handed over in two passes before it counts as carried out.
     StateRestorer restorer;
     restorer.prepare (44100.0, 512);
     std::vector<std::string> applied;
-    std::vector<std::uint64_t> afterwards;
-    std::vector<bool> inScope; // whether each was carried out inside its change's scope
+    std::vector<std::uint64_t> handedOver;
+    std::vector<bool> inScope, pending; // whether each was carried out inside its change's scope, and handed over before it counted
     restorer.start (
         [&] (const juce::MemoryBlock& bytes)
         {
             applied.push_back (bytes.toString().toStdString());
             inScope.push_back (ChangeStamp::getCurrent().change != 0);
         },
-        [&] (std::uint64_t restore) { afterwards.push_back (restore); });
+        [&] (std::uint64_t restore)
+        {
+            handedOver.push_back (restore);
+            pending.push_back (restorer.isPending());
+        });
     restorer.stop();
 
     restorer.post ("first", 5);
@@ -199,7 +204,8 @@ TEST (StateRestorer, CarriedOutOnTheCallersThreadTheLastRestoreAskedForIsInForce
     restorer.carryOutHere();
 
     EXPECT_EQ (applied, std::vector<std::string> { "second" });
-    EXPECT_EQ (afterwards, std::vector<std::uint64_t> { 2 });
+    EXPECT_EQ (handedOver, (std::vector<std::uint64_t> { 2, 2 }));
+    EXPECT_EQ (pending, (std::vector<bool> { true, true }));
     EXPECT_FALSE (restorer.isPending());
     EXPECT_EQ (restorer.getStamp().getLastStamped(), 2u);
     EXPECT_EQ (restorer.getStamp().getLastReleased(), 2u);
