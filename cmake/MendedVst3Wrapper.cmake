@@ -174,6 +174,8 @@ vexa_mend_juce_module(juce_audio_plugin_client FILE VST3/juce_VST3_Wrapper.cpp T
             }
         }
 
+        // The host has the restored values now: what it gives the processor from now on comes after the restore.
+        statesKnownToHost = statesRestored.load();
         componentRestarter.restart (Vst::kParamValuesChanged);
 
         return Vst::EditController::setComponentState (stream);]=]
@@ -208,6 +210,11 @@ vexa_mend_juce_module(juce_audio_plugin_client FILE VST3/juce_VST3_Wrapper.cpp T
 
     /** Whether the calling thread is the host's, that gave the component handler: the only one that may call it. */
     bool isOnHostThread() const noexcept { return hostThread.load() == std::this_thread::get_id(); }
+
+    /** The restores of the component's state that the host has asked for, and how many of them it had asked for when it
+        last set the controller's state, which tells it the restored values. Until it has set it after a restore, its own
+        values are those from before, and so are those that it gives the processor. Any thread. */
+    std::atomic<uint64> statesRestored { 0 }, statesKnownToHost { 0 };
 
     tresult PLUGIN_API setComponentHandler (Vst::IComponentHandler* handler) override
     {
@@ -284,6 +291,11 @@ private:
         // If this assertion fires, your host is misbehaving!
         assertHostMessageThread();
         const JuceVST3EditController::HostSetsState hostSetsState { juceVST3EditController.get() };
+
+        // A host sets the controller's state after the component's, as the interface asks: until then, it knows the
+        // values from before this restore, and what it gives the processor is from before it.
+        if (juceVST3EditController != nullptr)
+            ++juceVST3EditController->statesRestored;
 ]=]
 
 [=[    void beginGesture (Vst::ParamID vstParamId)
@@ -351,4 +363,40 @@ private:
            #endif
 
             systemWindow = parent;]=]
+
+# The host takes the values that it gives with a block before the block begins, after the last one ended: those of a block
+# whose host had yet to learn a restore's values by the end of the one before may be from before that restore, as one that
+# was set just before the component's state and taken as the host set it was, and the restore comes after them. The first
+# block after a restore of the component is the plug-in's own to order, as it stamps the restore.
+[=[        if (data.inputParameterChanges != nullptr)
+            processParameterChanges (*data.inputParameterChanges);]=]
+[=[        if (data.inputParameterChanges != nullptr && hostKnewRestoredValues)
+            processParameterChanges (*data.inputParameterChanges);]=]
+
+[=[            MidiEventList::pluginToHostEventList (*data.outputEvents, midiBuffer);
+       #endif
+
+        return kResultTrue;
+    }]=]
+[=[            MidiEventList::pluginToHostEventList (*data.outputEvents, midiBuffer);
+       #endif
+
+        if (juceVST3EditController != nullptr)
+        {
+            const auto restored = juceVST3EditController->statesRestored.load();
+            hostKnewRestoredValues = juceVST3EditController->statesKnownToHost.load() >= restored;
+        }
+        else
+        {
+            hostKnewRestoredValues = true;
+        }
+
+        return kResultTrue;
+    }]=]
+
+[=[    AudioProcessor* pluginInstance = nullptr;
+]=]
+[=[    AudioProcessor* pluginInstance = nullptr;
+    bool hostKnewRestoredValues = true; // the audio thread's
+]=]
 )

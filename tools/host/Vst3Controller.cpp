@@ -145,9 +145,14 @@ bool Vst3Controller::loadPreset (const juce::MemoryBlock& state)
     if (! instance.setState (state))
         return false;
 
+    setComponentState (state);
+    return true;
+}
+
+void Vst3Controller::setComponentState (const juce::MemoryBlock& state)
+{
     // What it answers says nothing: the SDK's own controller, that many build on, answers that it does not do this.
     ReadStream stream (state);
     controller->setComponentState (&stream);
-    return true;
 }
 } // namespace host

@@ -22,6 +22,9 @@ public:
         controller's setComponentState, on the calling thread. True if the component took them. */
     bool loadPreset (const juce::MemoryBlock&);
 
+    /** The second half of that: the bytes to the controller's setComponentState, which tells it the restored values. */
+    void setComponentState (const juce::MemoryBlock&);
+
     Steinberg::Vst::IEditController& get() const noexcept { return *controller; }
 
 private:

@@ -9,6 +9,7 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
 
 namespace host
 {
@@ -90,6 +91,83 @@ private:
     int bytesPerRead = std::numeric_limits<int>::max();
 };
 
+/** The host's values for a block: one point for each parameter, at the block's start. They live on the stack of the
+    call that they are lent to. */
+class BlockChanges final : public Vst::IParameterChanges
+{
+public:
+    explicit BlockChanges (std::span<const Vst3Module::Instance::Change> changes)
+    {
+        for (const auto& change : changes)
+            queues.emplace_back (change);
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
+    {
+        const auto known = FUnknownPrivate::iidEqual (iid, Vst::IParameterChanges::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid);
+        *object = known ? static_cast<Vst::IParameterChanges*> (this) : nullptr;
+        return known ? kResultOk : kNoInterface;
+    }
+
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    int32 PLUGIN_API getParameterCount() override { return (int32) queues.size(); }
+
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+    {
+        return juce::isPositiveAndBelow (index, (int32) queues.size()) ? &queues[(size_t) index] : nullptr;
+    }
+
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32& index) override
+    {
+        index = -1;
+        return nullptr;
+    }
+
+private:
+    class Queue final : public Vst::IParamValueQueue
+    {
+    public:
+        explicit Queue (Vst3Module::Instance::Change c) : change (c) {}
+
+        tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
+        {
+            const auto known =
+                FUnknownPrivate::iidEqual (iid, Vst::IParamValueQueue::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid);
+            *object = known ? static_cast<Vst::IParamValueQueue*> (this) : nullptr;
+            return known ? kResultOk : kNoInterface;
+        }
+
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+
+        Vst::ParamID PLUGIN_API getParameterId() override { return change.id; }
+        int32 PLUGIN_API getPointCount() override { return 1; }
+
+        tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& value) override
+        {
+            if (index != 0)
+                return kResultFalse;
+
+            sampleOffset = 0;
+            value = change.value;
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32& index) override
+        {
+            index = -1;
+            return kResultFalse;
+        }
+
+    private:
+        const Vst3Module::Instance::Change change;
+    };
+
+    std::vector<Queue> queues;
+};
+
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 } // namespace
 
@@ -134,8 +212,10 @@ Vst3Module::Instance::~Instance()
     }
 }
 
-void Vst3Module::Instance::process (juce::AudioBuffer<float>& stereo)
+void Vst3Module::Instance::process (juce::AudioBuffer<float>& stereo, std::span<const Change> changes)
 {
+    BlockChanges values (changes);
+
     Vst::AudioBusBuffers input, output;
     input.numChannels = output.numChannels = 2;
     float* channels[] { stereo.getWritePointer (0), stereo.getWritePointer (1) };
@@ -146,6 +226,7 @@ void Vst3Module::Instance::process (juce::AudioBuffer<float>& stereo)
     data.numInputs = data.numOutputs = 1;
     data.inputs = &input;
     data.outputs = &output;
+    data.inputParameterChanges = changes.empty() ? nullptr : &values;
     processor->process (data);
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <span>
+
 namespace Steinberg
 {
 class IPluginFactory;
@@ -28,7 +30,14 @@ public:
         Instance (Steinberg::IPluginFactory&, int maxBlockSize);
         ~Instance();
 
-        void process (juce::AudioBuffer<float>& stereo);
+        /** A host's value for a parameter at the start of the block, as it gives what was set since the block before. */
+        struct Change
+        {
+            std::uint32_t id;
+            double value;
+        };
+
+        void process (juce::AudioBuffer<float>& stereo, std::span<const Change> changes = {});
 
         /** Hands the bytes to IComponent::setState in a stream that gives at most bytesPerRead in each read, as some
             workstations' streams do. True if the component took them. */
