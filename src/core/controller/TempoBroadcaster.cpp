@@ -121,12 +121,17 @@ void TempoBroadcaster::advanceTransport (const Block& block)
 
 void TempoBroadcaster::advanceClock (const Block& block, const std::optional<Position>& host)
 {
-    // Where a play head that doesn't answer would have spoken, the clock's own position stands in.
+    // Where a play head that doesn't answer would have spoken, the clock's own position stands in, though as no host
+    // that plays: taken for one, its position in whole milliseconds would set a synced clock back to the millisecond every
+    // block and hold one that prefers the host where it stood, and its own stop would stop the start that follows.
     const auto useOwnPosition = block.isOffline || (block.playHead != nullptr && clock.isExternalClockAllowed());
     auto reference = host ? *host : useOwnPosition ? clock.createPositionInfo() : Position();
 
     if (! host)
+    {
         reference.bpm = getBpm();
+        reference.isPlaying = false;
+    }
 
     if (block.isOffline || clock.shouldUseInternalInfo (reference))
     {

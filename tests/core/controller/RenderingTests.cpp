@@ -300,6 +300,58 @@ TEST_F (Rendering, TheInternalClockKeepsTimeUnderOversampling)
     EXPECT_THAT (listener.log, UnorderedElementsAre ("grid 0", "grid 1", "grid 2", "beat 1", "beat 2"));
 }
 
+TEST_F (Rendering, WithoutAHostPositionTheClockStepsOnItsOwnCount)
+{
+    struct StepLog : TempoListener
+    {
+        void onGridChange (int index, std::uint16_t timestamp, bool) override { steps.emplace_back (index, blockStart + timestamp); }
+
+        int blockStart = 0;
+        std::vector<std::pair<int, int>> steps;
+    };
+
+    struct Case
+    {
+        SyncMode mode;
+        bool offline; ///< Otherwise the play head answers nothing.
+    };
+
+    controller.setBufferSpecifications (48000.0, 512);
+    auto& clock = controller.getInternalClock();
+    clock.setGrid (true, 8); // 12000 samples at 120 beats per minute
+
+    for (const auto& c :
+         { Case { SyncMode::SyncInternal, false }, Case { SyncMode::SyncInternal, true }, Case { SyncMode::PreferExternal, false } })
+    {
+        controller.testHost.hasPlayHead = true;
+        controller.testHost.position.reset();
+        killState.setOfflineRenderThread (c.offline ? juce::Thread::getCurrentThreadId() : nullptr);
+        clock.setSyncMode (c.mode);
+
+        // Played, stopped and started again at once: the clock's own stop is no host's.
+        for (const auto start : { true, false })
+        {
+            clock.changeState (0, true, start);
+            controller.render (512);
+        }
+
+        StepLog log;
+        controller.addTransportListener (&log);
+        ASSERT_TRUE (clock.changeState (0, true, true));
+
+        for (; log.blockStart < 50000; log.blockStart += 512)
+            controller.render (512);
+
+        EXPECT_THAT (log.steps, ElementsAre (Pair (0, 0), Pair (1, 12000), Pair (2, 24000), Pair (3, 36000), Pair (4, 48000)))
+            << "mode " << (int) c.mode << (c.offline ? ", offline" : ", silent play head");
+
+        controller.removeTransportListener (&log);
+        killState.setOfflineRenderThread (nullptr);
+        clock.changeState (0, true, false);
+        controller.render (512);
+    }
+}
+
 TEST_F (Rendering, APreviewIsHeardAndReportsItsEnd)
 {
     struct Listener : BufferPreviewListener
