@@ -26,7 +26,7 @@ struct Clock : testing::Test
 
         for (int time = 0; time < 47000; time += blockSize)
         {
-            host.ppqPosition = time / 24000.0;
+            host.ppqPosition = hostStart + time / 24000.0;
             const auto info = followHost ? clock.updateFromExternalInfo (host, blockSize) : clock.processAndCheckGrid (blockSize, host);
 
             if (info.change)
@@ -42,6 +42,7 @@ struct Clock : testing::Test
 
     InternalClock clock;
     InternalClock::Position host;
+    double hostStart = 0.0; ///< In quarters, where the host stands as the clock starts.
 };
 } // namespace
 
@@ -87,6 +88,90 @@ TEST_F (Clock, SyncedItHitsStepsThatFallOnTheEdgeOfABlock)
     clock.changeState (0, true, true);
     EXPECT_EQ (findSteps (1000, false), std::vector ({ 0, 12000, 24000, 36000 }));
     EXPECT_FALSE (clock.changeState (0, false, false));
+}
+
+TEST_F (Clock, SyncedItStepsOnTheHostsGridWhereverItStarts)
+{
+    prepare (Mode::SyncInternal);
+    host.isPlaying = true;
+    hostStart = 0.3; // 7200 samples, 4800 before the host's next step
+    clock.changeState (0, true, true);
+    EXPECT_EQ (findSteps (512, false), std::vector ({ 0, 4800, 16800, 28800, 40800 }));
+}
+
+TEST_F (Clock, KeepsItsOwnTempoOnlyWhereItMayWinAndIsToldTo)
+{
+    struct Case
+    {
+        Mode mode;
+        bool keepsOwn;
+        double expected;
+    };
+
+    for (const auto& c :
+         { Case { Mode::InternalOnly, true, 120 }, Case { Mode::PreferInternal, true, 120 }, Case { Mode::SyncInternal, true, 120 },
+           Case { Mode::PreferExternal, true, 90 }, Case { Mode::InternalOnly, false, 90 }, Case { Mode::SyncInternal, false, 90 } })
+    {
+        clock.reset();
+        prepare (c.mode);
+        clock.setLinkBpmToSyncMode (c.keepsOwn);
+        host.bpm = 90.0;
+        clock.changeState (0, true, true);
+
+        // Steps of an eighth at the tempo it keeps: 12000 samples at 120 beats per minute, 16000 at 90.
+        const auto step = (int) (30.0 / c.expected * 48000.0);
+        EXPECT_EQ (findSteps (1000, false),
+                   c.expected == 120 ? std::vector ({ 0, step, 2 * step, 3 * step }) : std::vector ({ 0, step, 2 * step }))
+            << "mode " << (int) c.mode << ", keeps its own: " << c.keepsOwn;
+        EXPECT_EQ (clock.createPositionInfo().bpm, c.expected);
+    }
+}
+
+TEST_F (Clock, TurningTheGridOffAndOnDuringPlaybackLeavesItsCountRunning)
+{
+    prepare (Mode::InternalOnly);
+    clock.changeState (0, true, true);
+    std::vector<std::pair<int, int>> steps;
+
+    for (int time = 0; time < 100000; time += 512)
+    {
+        if (time >= 20000 && time < 20512)
+            clock.setGrid (false, 8);
+
+        if (time >= 50000 && time < 50512)
+            clock.setGrid (true, 8);
+
+        if (const auto info = clock.processAndCheckGrid (512, host); info.change)
+            steps.emplace_back (info.gridIndex, time + info.timestamp);
+    }
+
+    // Steps 2 to 4 fall while it is off.
+    EXPECT_EQ (steps,
+               (std::vector<std::pair<int, int>> { { 0, 0 }, { 1, 12000 }, { 5, 60000 }, { 6, 72000 }, { 7, 84000 }, { 8, 96000 } }));
+}
+
+TEST_F (Clock, StandsAtZeroWhenStoppedOrInactive)
+{
+    prepare (Mode::InternalOnly);
+    clock.changeState (0, true, true);
+
+    for (int block = 0; block < 4; ++block)
+        clock.processAndCheckGrid (512, host);
+
+    ASSERT_TRUE (clock.changeState (100, true, false));
+
+    for (int block = 0; block < 2; ++block)
+        clock.processAndCheckGrid (512, host);
+
+    EXPECT_EQ (std::tuple (clock.isPlaying(), clock.createPositionInfo().timeInSamples), std::tuple (false, 0));
+
+    // Inactive, it takes up no start asked for before.
+    ASSERT_TRUE (clock.changeState (0, true, true));
+    clock.setSyncMode (Mode::Inactive);
+    const auto info = clock.processAndCheckGrid (512, host);
+    EXPECT_EQ (std::tuple (info.change, info.first, clock.isPlaying()), std::tuple (false, false, false));
+    clock.setSyncMode (Mode::InternalOnly);
+    EXPECT_TRUE (clock.processAndCheckGrid (512, host).first);
 }
 
 TEST_F (Clock, SyncedItTakesTheHostsPositionOnceAGridWasSetEvenIfItIsOffNow)
