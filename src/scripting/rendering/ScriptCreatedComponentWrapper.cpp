@@ -302,13 +302,12 @@ void Wrapper::globalFocusChanged (juce::Component* focused)
 
 void Wrapper::fadeControl (bool fadeIn, int milliseconds)
 {
-    auto& animator = juce::Desktop::getInstance().getAnimator();
     ownedControl->repaint();
 
     if (fadeIn)
-        animator.fadeIn (ownedControl.get(), milliseconds);
+        fader.fadeIn (ownedControl.get(), milliseconds);
     else
-        animator.fadeOut (ownedControl.get(), milliseconds);
+        fader.fadeOut (ownedControl.get(), milliseconds);
 }
 
 //==============================================================================
@@ -338,7 +337,7 @@ void Wrapper::closeValuePopup()
     popupTimer.stopTimer();
 
     // What fades is a picture of it.
-    juce::Desktop::getInstance().getAnimator().fadeOut (valuePopup.get(), 200);
+    fader.fadeOut (valuePopup.get(), 200);
     valuePopup.reset();
 }
 

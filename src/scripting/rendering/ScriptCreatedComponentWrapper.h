@@ -134,6 +134,11 @@ private:
     std::vector<std::unique_ptr<AdditionalMouseCallback>> mouseCallbacks;
     std::unique_ptr<ValuePopup> valuePopup;
     PopupTimer popupTimer { *this };
+
+    // The fades of the control and of its popup end with it. The desktop's animator, which all windows of the library
+    // share, would run on after the window has gone, until the library's last instance shuts the framework down on
+    // whichever thread the host releases it from.
+    juce::ComponentAnimator fader;
     bool hasFocus = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptCreatedComponentWrapper)

@@ -315,6 +315,25 @@ TEST_F (Interface, ValuePopupsKeepTheLookTheyHadWhenTheInterfaceWasBuilt)
     EXPECT_GT (popupHeight(), built);
 }
 
+// The desktop's animator is one for all the library's windows, and its timer runs until the framework is shut down with
+// the last instance, on whichever thread the host lets that go from: nothing of an interface may be left on it.
+TEST_F (Interface, AFadeUnderWayEndsWithTheInterface)
+{
+    const auto& shared = juce::Desktop::getInstance().getAnimator();
+    ASSERT_TRUE (pumpUntil ([&] { return ! shared.isAnimating(); }));
+    open (R"(Content.addKnob ("k", 100, 100).set ("showValuePopup", "Below");)");
+
+    WindowMouse mouse (view());
+    mouse.down ({ 120, 120 }).drag ({ 120, 110 }).drag ({ 120, 100 });
+    ASSERT_TRUE (pumpUntil ([&] { return findPopup() != nullptr && findPopup()->isShowing(); }));
+    mouse.up();
+
+    // A picture of it fades for a fifth of a second from then.
+    ASSERT_TRUE (pumpUntil ([&] { return findPopup() == nullptr; }));
+    window.reset();
+    EXPECT_FALSE (shared.isAnimating());
+}
+
 TEST_F (Interface, ControlsReportTheUsersInput)
 {
     setCallback (JavascriptMidiProcessor::onControl, "heard.push (number.getId() + '=' + value);");
