@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Holds the includes under src/ and the rooms' CMake files against the table of rooms in docs/architecture.md, and refuses
-modal loops."""
+modal loops and the desktop's animator."""
 
 import re
 import sys
@@ -9,6 +9,7 @@ from pathlib import Path
 INCLUDE = re.compile(r'\s*#\s*include\s*["<]([^">]+)[">]')
 MODAL_LOOP = re.compile(
     r"\b(runModalLoop|runDispatchLoopUntil|showModalDialog|Window::showMessageBox|browseFor(?:FileTo|MultipleFiles|Directory)\w*)\s*\(")
+SHARED_ANIMATOR = re.compile(r"\bgetAnimator\s*\(")
 
 
 ROOM_CALL = re.compile(r"vexa_add_room\(\s*(\S+)([^)]*)\)")
@@ -94,6 +95,9 @@ def find_faults(root):
                     yield f"src/{path}:{number}: {room} may not use {used}"
             elif call := MODAL_LOOP.search(line):
                 yield f"src/{path}:{number}: {call[1]} runs a modal loop inside the host; use a prompt"
+            elif SHARED_ANIMATOR.search(line):
+                yield (f"src/{path}:{number}: the desktop's animator outlives the window, until the library's last instance "
+                       "goes on a thread of the host's; animate with one that the window owns")
 
 
 if __name__ == "__main__":

@@ -19,6 +19,8 @@ class LayerCheck(unittest.TestCase):
             ("scripting/language/A.h", '#include "scripting/api/B.h"', "may not use scripting"),
             ("base/A.cpp", '#include "../core/B.h"', "rooted"),
             ("ui/widgets/A.cpp", "window.runModalLoop();", "modal loop"),
+            ("ui/widgets/A.cpp", "juce::Desktop::getInstance().getAnimator().fadeOut (this, 100);", "the desktop's animator"),
+            ("ui/widgets/A.cpp", "fader.fadeOut (this, 100);", None),
             ("attic/A.cpp", "", "no room"),
         ]
 

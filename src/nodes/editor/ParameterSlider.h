@@ -127,6 +127,7 @@ private:
     ParameterKnobLookAndFeel laf;
     NodeBase::WeakPtr node;
     std::unique_ptr<RangeComponent> rangeComponent;
+    juce::ComponentAnimator rangeFader; // ends with the knob, as the desktop's does not
     juce::var lastConnectionResult;
     const int parameterIndex;
     double lastDisplayValue = -1.0;

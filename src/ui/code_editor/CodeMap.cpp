@@ -251,7 +251,7 @@ void CodeMap::closePreview()
         return;
 
     if (preview->isShowing())
-        juce::Desktop::getInstance().getAnimator().fadeOut (preview.get(), 200);
+        previewFader.fadeOut (preview.get(), 200);
 
     preview->setVisible (false);
     preview.reset();
@@ -357,8 +357,8 @@ void CodeMap::mouseMove (const juce::MouseEvent& e)
         // A fade ends by putting the component where the fade was told it goes: each new place becomes the end of
         // the fade, which goes on at the pace of 600 ms from transparent to opaque.
         if (preview->getAlpha() < 1.0f)
-            juce::Desktop::getInstance().getAnimator().animateComponent (
-                preview.get(), bounds, 1.0f, juce::roundToInt ((1.0f - preview->getAlpha()) * 600.0f), false, 1.0, 1.0);
+            previewFader.animateComponent (preview.get(), bounds, 1.0f, juce::roundToInt ((1.0f - preview->getAlpha()) * 600.0f), false,
+                                           1.0, 1.0);
 
         preview->setCenterRow ((int) getLineForY (e));
     }

@@ -123,6 +123,7 @@ private:
     RebuildTimer rebuildTimer { *this };
     ShowingWatcher showingWatcher { *this };
     std::unique_ptr<HoverPreview> preview;
+    juce::ComponentAnimator previewFader; // ends with the map, as the desktop's does not
     juce::Array<ColouredRectangle> colouredRectangles;
     TextDocument& document;
     bool rebuildPending = false;

@@ -358,6 +358,7 @@ private:
 
     TokenCollection::Ptr tokenCollection;
     std::unique_ptr<Autocomplete> currentAutoComplete;
+    juce::ComponentAnimator autocompleteFader; // ends with the editor, as the desktop's does not
     AutocompleteTimer autocompleteTimer { *this };
     std::atomic<bool> tokenColouringSuppressed { false };
     Selection autocompleteRange;

@@ -209,7 +209,7 @@ void TextEditor::closeAutocompleteNow (const juce::String& entry, juce::Array<ju
         removeKeyListener (currentAutoComplete.get());
 
         if (currentAutoComplete->isShowing())
-            juce::Desktop::getInstance().getAnimator().fadeOut (currentAutoComplete.get(), 300);
+            autocompleteFader.fadeOut (currentAutoComplete.get(), 300);
 
         currentAutoComplete->setVisible (false);
 

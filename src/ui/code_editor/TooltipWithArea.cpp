@@ -44,7 +44,7 @@ void TooltipWithArea::hide()
         return;
 
     if (currentPopup->isShowing())
-        juce::Desktop::getInstance().getAnimator().fadeOut (currentPopup.get(), 300);
+        popupFader.fadeOut (currentPopup.get(), 300);
 
     currentPopup->setVisible (false);
     popupParent.removeChildComponent (currentPopup.get());

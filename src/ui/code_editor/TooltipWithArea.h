@@ -57,6 +57,7 @@ private:
     struct Popup;
 
     std::unique_ptr<juce::Component> currentPopup;
+    juce::ComponentAnimator popupFader; // ends with the tooltip, as the desktop's does not
     juce::Component& popupParent;
     Data currentData;
     juce::DropShadower shadower { juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 6, {}) };

@@ -675,7 +675,7 @@ void JavascriptCodeEditor::closeCompletionPopup (const juce::String& textToInser
         return;
 
     if (popup->isVisible())
-        juce::Desktop::getInstance().getAnimator().fadeOut (popup.get(), 200);
+        popupFader.fadeOut (popup.get(), 200);
 
     popup->setVisible (false);
 

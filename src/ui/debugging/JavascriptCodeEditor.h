@@ -170,6 +170,7 @@ private:
     const juce::WeakReference<ApiProviderBase::Holder> holder;
     const juce::String editorIdentifier;
     std::unique_ptr<AutoCompletePopup> currentPopup;
+    juce::ComponentAnimator popupFader; // ends with the editor, as the desktop's does not
     juce::Array<juce::Range<int>> extraSelections;
     std::vector<Bookmark> bookmarks;
     DragState dragState = DragState::none;

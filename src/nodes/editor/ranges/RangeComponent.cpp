@@ -455,7 +455,7 @@ void ParameterSlider::RangeComponent::close (bool fade)
 
             if (auto* e = editor.getComponent())
             {
-                juce::Desktop::getInstance().getAnimator().fadeOut (e, 100);
+                knob->rangeFader.fadeOut (e, 100);
                 e->setVisible (false);
                 knob->releaseRangeComponent (e);
             }
