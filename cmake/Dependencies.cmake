@@ -96,6 +96,18 @@ vexa_mend_juce_module(juce_opengl FILE native/juce_OpenGL_linux_X11.h TARGET juc
     "auto visual = glXGetVisualFromFBConfig (display, *bestConfig);"
     "const auto visual = makeXFreePtr (glXGetVisualFromFBConfig (display, *bestConfig));")
 
+# A thread that asks JUCE 7.0.5 for the message manager's lock skips its wait for the event that the message thread
+# signals once the flag that it sets first is already set, and may then let the lock go, and the event with it, while the
+# message thread is still signalling it: the host's thread, that lets a plug-in's instance go under that lock, had its
+# stack written by the plug-in's message thread after it had gone on. The event is waited for each time, as the flag
+# comes with a signal each time, so the lock outlives the signal.
+vexa_mend_juce_module(juce_events FILE messages/juce_MessageManager.cpp TARGET juce_events SOURCE juce_events.cpp REQUIRED REPLACE
+[=[        while (abortWait.get() == 0)
+            lockedEvent.wait (-1);]=]
+[=[        do
+            lockedEvent.wait (-1);
+        while (abortWait.get() == 0);]=])
+
 # JUCE takes an unset DISPLAY for ":0" as soon as anything makes its window system, which a plug-in's message thread
 # does as the host makes the first instance. The server there may be another user's, or a test's that goes away and takes
 # with it a host that has no display of its own. Where no display is named there is none: the plug-in plays, saves and
