@@ -1004,6 +1004,40 @@ TEST (Convolution, AReloadOfTheImpulseThatPlaysChangesNothing)
     EXPECT_EQ (getLargestDifference (play (reloaded, 20000, 10000), play (steady, 20000, 10000)), 0.0f);
 }
 
+TEST (Convolution, APrepareAtTheRateAndBlockSizeItHasPlaysAsTheFirstWhateverWasUnderWay)
+{
+    const auto first = makeNoise (2, 20000, 7, 0.1f), second = makeNoise (2, 20000, 9, 0.1f);
+    const auto input = makeNoise (2, 30000, 8), next = makeNoise (2, 30000, 10);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (Engine&)> before;
+        const Buffer& heard;
+    };
+
+    const Case cases[] {
+        { "after playing", [&] (Engine& engine) { engine.run (input); }, first },
+        { "with a new impulse waiting", [&] (Engine& engine) { engine.run (input), engine.load (second); }, second },
+        { "during a crossfade", [&] (Engine& engine) { engine.run (input), engine.load (second), engine.run (makeNoise (2, 300, 11)); }, second },
+        { "with a reload on its way",
+          [&] (Engine& engine) { engine.run (input), engine.setSamples (second), engine.requestUpdateInBackground(); }, second },
+        { "after a prepare at another rate", [&] (Engine& engine) { engine.run (input), engine.prepareBase (48000.0, 512), engine.run (input); }, first },
+    };
+
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE (test.name);
+        Engine played (first), fresh (test.heard);
+        played.setUseBackgroundThread (true);
+        test.before (played);
+
+        played.prepareBase (44100.0, 512);
+        EXPECT_EQ (getLargestDifference (played.run (next), fresh.run (next)), 0.0f);
+        EXPECT_FALSE (played.isReloading());
+    }
+}
+
 TEST (Convolution, TheGateFadesIn60MillisecondsAndRestartsFromSilence)
 {
     auto lateEcho = makeConstant (1, 10000, 0.0f);

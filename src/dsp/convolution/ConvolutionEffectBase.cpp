@@ -233,6 +233,22 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
 
     const std::scoped_lock guard (reloadLock);
 
+    // At the rate and block size that it has, the convolvers in force, and those on their way, are kept until the new ones
+    // are made: those are made from the spectra of the impulse that they play, and with their tables of factors, as a
+    // reload that comes back to it makes them, and only their input's state is new, so that they sound as the first ones
+    // did. So is an impulse that a reload has made and not handed over yet. Otherwise they go first, and leave their
+    // memory to the new ones.
+    std::vector<PairPtr> earlier;
+    std::vector<std::shared_ptr<ShapedImpulse>> made;
+
+    if (newSampleRate == sampleRate && std::max (1, newBlockSize) == blockSize)
+    {
+        earlier = { std::move (pending), std::move (fading), std::move (current), std::move (queued) };
+
+        for (const auto& [request, impulse] : madeImpulses)
+            made.push_back (impulse.lock());
+    }
+
     sampleRate = newSampleRate;
     blockSize = std::max (1, newBlockSize);
     activity.prepare (newSampleRate, blockSize);
