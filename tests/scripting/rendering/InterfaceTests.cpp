@@ -789,6 +789,8 @@ TEST_F (Interface, AModalPanelShownTwiceStaysAndOneHiddenByTheScriptIsClosedUnti
     EXPECT_TRUE (panel.isShownAsPopup());
     EXPECT_LT (colourAt (300, 200).getRed(), background.getRed() / 2);
 
+    // What showing it left for the content's next tick has run, so that only the hiding can close it.
+    script->getScriptingContent()->getUpdateDispatcher().timerCallback();
     evaluate ("p.set ('visible', false)");
     EXPECT_TRUE (pumpUntil ([&] { return ! control->isVisible() && ! panel.isShownAsPopup(); }, 10000));
     EXPECT_EQ (colourAt (300, 200), background);

@@ -81,6 +81,13 @@ private:
             case ScriptPanel::holdIsRightClick: return control.setTouchAndHoldEnabled (value);
             case ScriptPanel::automationID: return control.setCustomAutomationId (value);
 
+            // A modal popup that the script hides is closed, veil and all, and is no popup until it is shown as one again.
+            case ScriptPanel::visible:
+                if (model.isModalPopup() && ! model.isShowing (false))
+                    view.showModalPopup (model, control, false);
+
+                return;
+
             case ScriptPanel::min:
             case ScriptPanel::max:
             case ScriptPanel::stepSize: return applyRange();
