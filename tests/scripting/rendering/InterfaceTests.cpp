@@ -1095,6 +1095,16 @@ TEST_F (Interface, SurvivesPresetsAndCompilationsOnTheirOwnThreadsInTheMiddleOfE
     { return ! controller.getSampleManager().isPreloading() && ! controller.getKillStateHandler().hasPendingTickets(); };
     const TestAudioThread audio (controller);
 
+    // A compilation ends on the message thread after the thread that compiled has finished, and the window is built again then.
+    struct Compilations final : GlobalScriptCompileListener
+    {
+        void scriptWasCompiled (Processor* processor) override { compiled.push_back (processor); }
+        std::vector<Processor*> compiled;
+    } compilations;
+    controller.addScriptListener (&compilations);
+    const auto hasCompiled = [&]
+    { return std::ranges::count (compilations.compiled, chain().getMidiProcessorChain().getChildProcessor (0)) > 0; };
+
     struct Load
     {
         const char* name;
@@ -1122,12 +1132,18 @@ TEST_F (Interface, SurvivesPresetsAndCompilationsOnTheirOwnThreadsInTheMiddleOfE
             typeText (*control<juce::Label> ("l").getCurrentTextEditor(), "typed");
 
             const juce::Component::SafePointer<juce::Component> old (&control ("k"));
+            compilations.compiled.clear();
             load.start();
             ASSERT_TRUE (pumpUntil (hasFinished));
 
-            // A whole preset makes another processor, which the window finds as the preset's load ends.
+            // A whole preset makes another processor, which the window finds as the preset's load ends. Until the
+            // compilation has ended on the message thread, and what that posted has run, the window may still be built
+            // again, which would cut off the next drag.
             if (load.rebuildsTheWindow)
             {
+                ASSERT_TRUE (pumpUntil (hasCompiled));
+                pumpPending();
+
                 if (script != dynamic_cast<JavascriptMidiProcessor*> (chain().getMidiProcessorChain().getChildProcessor (0)))
                 {
                     script = dynamic_cast<JavascriptMidiProcessor*> (chain().getMidiProcessorChain().getChildProcessor (0));
