@@ -1,4 +1,5 @@
 #include "support/TemporaryFolder.h"
+#include "support/Xlib.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,11 +8,6 @@
 #include <dlfcn.h>
 #include <iostream>
 #include <link.h>
-
-namespace vexa::test
-{
-void forgiveWindowsThatHaveGone();
-}
 
 namespace
 {

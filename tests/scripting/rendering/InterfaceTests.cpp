@@ -9,6 +9,7 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/rendering/InterfaceFixture.h"
 #include "support/TemporaryFolder.h"
+#include "support/Xlib.h"
 #include "ui/controls/MouseCallbackComponent.h"
 #include "ui/controls/VxComboBox.h"
 #include "ui/controls/VxToggleButton.h"
@@ -1184,10 +1185,17 @@ TEST_F (Interface, AMacroLetsGoOfAnIndexWhoseComponentIsAnotherNow)
 TEST_F (Interface, APanelDragsFilesOutOfTheWindowWithTheSystemsDragUntilTheButtonIsReleased)
 {
     // The system's drag grabs the real pointer, and only the display's own button release ends it.
-    const auto pointer = [] (const juce::String& actions)
+    const auto pointer = [this] (const juce::String& actions)
     {
         juce::ChildProcess xdotool;
-        return xdotool.start ("xdotool " + actions) && pumpUntil ([&] { return ! xdotool.isRunning(); });
+
+        if (! xdotool.start ("xdotool " + actions) || ! pumpUntil ([&] { return ! xdotool.isRunning(); }))
+            return false;
+
+        if (window != nullptr && window->getPeer() != nullptr)
+            deliverWindowEvents (window->getPeer()->getNativeHandle());
+
+        return true;
     };
 
     struct Release
