@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TimeLimits.h"
+
 #include <juce_core/juce_core.h>
 
 #include <csignal>
@@ -126,7 +128,7 @@ private:
             return text.indexOf ("\r\n\r\n");
         };
 
-        while (headEnd() < 0 && client.waitUntilReady (true, 2000) == 1)
+        while (headEnd() < 0 && client.waitUntilReady (true, scaleTimeLimit (2000)) == 1)
         {
             const auto numRead = client.read (buffer, (int) sizeof (buffer), false);
 
@@ -141,7 +143,7 @@ private:
         auto body = end >= 0 ? received.toString().substring (end + 4) : juce::String();
         const auto bodyLength = request.headers["content-length"].getIntValue();
 
-        while (body.getNumBytesAsUTF8() < (size_t) bodyLength && client.waitUntilReady (true, 2000) == 1)
+        while (body.getNumBytesAsUTF8() < (size_t) bodyLength && client.waitUntilReady (true, scaleTimeLimit (2000)) == 1)
         {
             const auto numRead = client.read (buffer, (int) sizeof (buffer), false);
 

@@ -1,5 +1,7 @@
 #include "support/MessageLoop.h"
 
+#include "support/TimeLimits.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -7,7 +9,7 @@ namespace vexa::test
 {
 bool pumpUntil (const std::function<bool()>& condition, int timeLimitMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeLimitMs;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + scaleTimeLimit (timeLimitMs);
 
     while (! condition())
     {

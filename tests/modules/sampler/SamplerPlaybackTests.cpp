@@ -5,6 +5,7 @@
 #include "modules/modulators/SimpleEnvelope.h"
 #include "modules/sampler/SamplerFixture.h"
 #include "modules/sampler/sfz/SfzImporter.h"
+#include "support/TimeLimits.h"
 
 namespace vexa::test
 {
@@ -16,7 +17,7 @@ struct HeldJob : SampleThreadPool::Job
 
     Result runJob() override
     {
-        release.wait (10000);
+        release.wait (test::scaleTimeLimit (10000));
         return Result::Finished;
     }
 
@@ -552,7 +553,7 @@ TEST_F (SamplerPlaybackTest, ALazyLoadThatWasAskedToStopLoadsItsNoteOnTheNextRun
         ~DiscardingJob() override { detach(); }
         Result runJob() override
         {
-            release.wait (10000);
+            release.wait (test::scaleTimeLimit (10000));
             owner.discardPendingJobs();
             return Result::Finished;
         }

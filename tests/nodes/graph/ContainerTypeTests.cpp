@@ -6,6 +6,7 @@
 #include "nodes/graph/node/Parameter.h"
 #include "support/MessageLoop.h"
 #include "support/Signals.h"
+#include "support/TimeLimits.h"
 
 #include <gmock/gmock.h>
 
@@ -650,7 +651,7 @@ TEST_F (NetworkFixture, AModulationInsideACloneChangesItsContainersModeAfterTheB
             finished->set_value();
         });
 
-    if (done.wait_for (std::chrono::minutes (2)) != std::future_status::ready)
+    if (done.wait_for (std::chrono::milliseconds (test::scaleTimeLimit (120000))) != std::future_status::ready)
     {
         audio.detach();
         FAIL() << "the blocks did not finish";

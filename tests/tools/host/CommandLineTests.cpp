@@ -6,6 +6,7 @@
 #include "support/SampleArchives.h"
 #include "support/Signals.h"
 #include "support/TemporaryFolder.h"
+#include "support/TimeLimits.h"
 #include "tools/host/ProgramUnderTest.h"
 
 #include <gtest/gtest.h>
@@ -645,7 +646,7 @@ TEST_F (CommandLine, ARenderThatIsStoppedLeavesNoFileOfItsOwn)
     program.signal (SIGTERM);
 
     const auto output = host.readAllProcessOutput();
-    ASSERT_TRUE (host.waitForProcessToFinish (60000));
+    ASSERT_TRUE (host.waitForProcessToFinish (vexa::test::scaleTimeLimit (60000)));
     EXPECT_EQ (host.getExitCode(), 1u);
     EXPECT_TRUE (output.contains ("stopped before the render was done") && ! output.trim().contains ("\n")) << output;
     EXPECT_EQ (numFiles(), 1);

@@ -4,6 +4,7 @@
 #include "host/Failure.h"
 #include "host/Vst3Controller.h"
 #include "support/TemporaryFolder.h"
+#include "support/TimeLimits.h"
 #include "tools/host/BinaryUnderTest.h"
 
 #include <pluginterfaces/gui/iplugview.h>
@@ -315,7 +316,7 @@ TEST_P (RestartOnPresetLoad, TheHandlerIsCalledOnTheHostsThreadAloneRestartedAft
 
             if (view != nullptr)
             {
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (vexa::test::scaleTimeLimit (30000));
 
                 while (! handler.hasRestart (before, Vst::kParamValuesChanged) && std::chrono::steady_clock::now() < deadline)
                     frame.runOnce (std::chrono::milliseconds (10));

@@ -1,4 +1,5 @@
 #include "support/MessageLoop.h"
+#include "support/TimeLimits.h"
 #include "ui/code_editor/Autocomplete.h"
 #include "ui/code_editor/SimpleDocumentTokenProvider.h"
 #include "ui/code_editor/TextEditor.h"
@@ -167,7 +168,7 @@ TEST (TokenCollection, ARestartStopsTheRunningRebuildAndJoinsIt)
     TokenCollection::Ptr c (new TokenCollection (true));
     auto* gate = new GateProvider();
     c->addTokenProvider (gate);
-    ASSERT_TRUE (gate->entered.wait (10000));
+    ASSERT_TRUE (gate->entered.wait (vexa::test::scaleTimeLimit (10000)));
     EXPECT_FALSE (c->hasAnyMatch ("wo", {}, 0));
 
     // The stopped rebuild publishes nothing; the restarted one runs to its end.
@@ -181,7 +182,7 @@ TEST (TokenCollection, ARestartStopsTheRunningRebuildAndJoinsIt)
     // Destruction during a rebuild joins it.
     gate->released = false;
     c->restartRebuild();
-    ASSERT_TRUE (gate->entered.wait (10000));
+    ASSERT_TRUE (gate->entered.wait (vexa::test::scaleTimeLimit (10000)));
     c = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "scripting/graphics/ScriptedLookAndFeel.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
+#include "support/TimeLimits.h"
 #include "ui/debugging/TokenProvider.h"
 
 namespace vexa
@@ -360,7 +361,7 @@ TEST_F (TokenProviderTest, AStopRequestKeepsTheTokensSoFarAndAddsNoKeywords)
     provider.setScriptsFolder (scripts.get());
     StoppedRun run (provider);
     run.startThread();
-    ASSERT_TRUE (run.waitForThreadToExit (10000));
+    ASSERT_TRUE (run.waitForThreadToExit (test::scaleTimeLimit (10000)));
 
     EXPECT_EQ (textsOf (run.tokens), juce::StringArray ("include(\"lib.js\");"));
 }

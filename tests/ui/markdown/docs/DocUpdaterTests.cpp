@@ -2,6 +2,7 @@
 #include "compression/zstd/ZCompressor.h"
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
+#include "support/TimeLimits.h"
 #include "ui/markdown/docs/DocUpdater.h"
 #include "ui/markdown/docs/DocsFixture.h"
 #include "support/LoopbackServer.h"
@@ -174,7 +175,7 @@ TEST_F (UpdaterFixture, CancelEndsAStalledRequest)
     server.setStalled (true);
 
     juce::Component::SafePointer<DocUpdater> updater (new DocUpdater (holder, false, false, &messages));
-    updater->setNetworkTimeoutMs (1000);
+    updater->setNetworkTimeoutMs (test::scaleTimeLimit (1000));
     updater->buttonClicked (updater->getButton ("OK"));
     ASSERT_TRUE (test::pumpUntil ([&] { return server.getRequests().size() == 1; }));
 

@@ -1,4 +1,5 @@
 #include "support/MessageLoop.h"
+#include "support/TimeLimits.h"
 #include "ui/markdown/docs/DocsFixture.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +123,7 @@ TEST (DocumentationHolder, BuildsAsideOnAWorkerAndSwapsOnTheMessageThread)
 
     docs.write ("gamma.md", "---\nkeywords: Gamma\n---\n# Gamma");
     worker.startThread();
-    ASSERT_TRUE (worker.waitForThreadToExit (10000));
+    ASSERT_TRUE (worker.waitForThreadToExit (test::scaleTimeLimit (10000)));
 
     // The worker built it but left it for the message thread to put in place.
     EXPECT_FALSE (threadTold);
@@ -155,7 +156,7 @@ TEST (DocumentationHolder, AWorkerAskedToStopPublishesNothing)
     } worker (holder);
 
     worker.startThread();
-    ASSERT_TRUE (worker.waitForThreadToExit (10000));
+    ASSERT_TRUE (worker.waitForThreadToExit (test::scaleTimeLimit (10000)));
     test::pumpPending();
     EXPECT_EQ (listener.calls, 0);
     EXPECT_EQ (holder.getDatabasePointer(), before);
