@@ -305,7 +305,11 @@ void Wrapper::fadeControl (bool fadeIn, int milliseconds)
     ownedControl->repaint();
 
     if (fadeIn)
+    {
+        // A fade-out still under way would hide the control as it ends, even where the control has been shown since.
+        fader.cancelAnimation (ownedControl.get(), false);
         fader.fadeIn (ownedControl.get(), milliseconds);
+    }
     else
         fader.fadeOut (ownedControl.get(), milliseconds);
 }

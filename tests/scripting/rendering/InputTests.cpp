@@ -534,6 +534,20 @@ TEST_F (InterfaceInput, AComponentComesForwardGoesBackAndFades)
     evaluate ("a.setZLevel ('Back')");
     EXPECT_TRUE (pumpUntil (order, 10000));
 
+    // Shown again while it still fades out, first by its visible property and then by the fade: the fading picture goes
+    // at once, and the fade-out's end leaves the control shown.
+    auto& parent = *control ("b").getParentComponent();
+    const auto layers = parent.getNumChildComponents();
+    evaluate ("b.fadeComponent (false, 500)");
+    component ("b")->getFadeBroadcaster().sendPendingMessage();
+    ASSERT_EQ (parent.getNumChildComponents(), layers + 1) << "a picture of the control fades in its place";
+    evaluate ("b.fadeComponent (true, 50)");
+    script->getScriptingContent()->getUpdateDispatcher().timerCallback();
+    component ("b")->getFadeBroadcaster().sendPendingMessage();
+    EXPECT_EQ (parent.getNumChildComponents(), layers);
+    EXPECT_TRUE (control ("b").isVisible());
+    EXPECT_EQ (control ("b").getAlpha(), 1.0f);
+
     evaluate ("b.fadeComponent (false, 50)");
     EXPECT_TRUE (pumpUntil ([&] { return ! control ("b").isVisible(); }, 10000));
     evaluate ("b.fadeComponent (true, 50)");
