@@ -4,6 +4,7 @@
 #include "host/Render.h"
 #include "support/Signals.h"
 #include "support/TemporaryFolder.h"
+#include "support/Threads.h"
 
 #include <gmock/gmock.h>
 
@@ -214,40 +215,58 @@ TEST (Spaces, AQuietPluckKeepsAllTheReverbThatALouderOneHas)
     const vexa::test::TemporaryHome home;
     constexpr auto floor = 3.1622777e-7f; // -130 dB
 
-    const auto renderPluck = [] (int index, float peak)
+    // Each space's four plucks are played at once, each on a thread of its own, as a host's audio thread plays a
+    // plug-in: the plug-ins are loaded and turned on here first.
+    const auto renderPlucks = [] (int index, const std::array<float, 4>& peaks)
     {
-        const auto plugin = HostedPlugin::load (Format::vst3);
-        Options options;
-        options.impulseIndex = index;
-        options.settings = wetAlone;
-        options.applyTo (*plugin);
-        prepareSettled (*plugin, 44100.0, blockSize);
+        std::array<std::unique_ptr<HostedPlugin>, 4> plugins;
+        std::array<juce::AudioBuffer<float>, 4> outputs;
 
-        const auto length = ((int) (plugin->getTailSeconds() * 44100.0) + 8820) / blockSize * blockSize;
-        auto output = vexa::test::makeConstant (2, length, 0.0f);
-        const auto noise = vexa::test::makeNoise (2, 2646, 3);
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < 2646; ++i)
-                output.setSample (channel, i, noise.getSample (channel, i) * std::exp (-(float) i / 600.0f));
-
-        output.applyGain (peak / output.getMagnitude (0, 2646));
-
-        for (int start = 0; start < length; start += blockSize)
+        for (size_t n = 0; n < peaks.size(); ++n)
         {
-            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, blockSize);
-            plugin->process (block);
+            plugins[n] = HostedPlugin::load (Format::vst3);
+            Options options;
+            options.impulseIndex = index;
+            options.settings = wetAlone;
+            options.applyTo (*plugins[n]);
+            prepareSettled (*plugins[n], 44100.0, blockSize);
+
+            const auto length = ((int) (plugins[n]->getTailSeconds() * 44100.0) + 8820) / blockSize * blockSize;
+            auto& output = outputs[n] = vexa::test::makeConstant (2, length, 0.0f);
+            const auto noise = vexa::test::makeNoise (2, 2646, 3);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 2646; ++i)
+                    output.setSample (channel, i, noise.getSample (channel, i) * std::exp (-(float) i / 600.0f));
+
+            output.applyGain (peaks[n] / output.getMagnitude (0, 2646));
         }
 
-        return output;
+        vexa::test::runOnThreads ((int) peaks.size(),
+                                  [&] (int n)
+                                  {
+                                      auto& output = outputs[(size_t) n];
+
+                                      for (int start = 0; start < output.getNumSamples(); start += blockSize)
+                                      {
+                                          juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, blockSize);
+                                          plugins[(size_t) n]->process (block);
+                                      }
+                                  });
+
+        return outputs;
     };
 
     for (int index = 0; index < (int) assets::impulseRecipes.size(); ++index)
+    {
+        const auto quiet = juce::Decibels::decibelsToGain (-60.0f), quieter = juce::Decibels::decibelsToGain (-80.0f);
+        const auto renders = renderPlucks (index, { quiet, 100.0f * quiet, quieter, 100.0f * quieter });
+
         for (const auto decibels : { -60.0f, -80.0f })
         {
             SCOPED_TRACE (juce::String (assets::impulseRecipes[(size_t) index].name) + ", " + juce::String (decibels) + " dB");
-            const auto level = juce::Decibels::decibelsToGain (decibels);
-            const auto heard = renderPluck (index, level), louder = renderPluck (index, 100.0f * level);
+            const auto& heard = renders[decibels > -70.0f ? 0 : 2];
+            const auto& louder = renders[decibels > -70.0f ? 1 : 3];
             auto compared = 0, wrong = 0, firstWrong = -1, lastCompared = 0;
 
             for (int channel = 0; channel < 2; ++channel)
@@ -262,8 +281,12 @@ TEST (Spaces, AQuietPluckKeepsAllTheReverbThatALouderOneHas)
                                 firstWrong = i;
                     }
 
-            EXPECT_GT (lastCompared, 44100 / 2) << "the tail falls under -130 dB too soon to tell";
+            EXPECT_GT (lastCompared, 44100 / 2)
+                << "the tail falls under -130 dB too soon to tell: the louder pluck's output peaks at "
+                << juce::Decibels::gainToDecibels (louder.getMagnitude (0, louder.getNumSamples()), -400.0f) << " dB, the quieter one's at "
+                << juce::Decibels::gainToDecibels (heard.getMagnitude (0, heard.getNumSamples()), -400.0f) << " dB";
             EXPECT_EQ (wrong, 0) << "of " << compared << ", the first at " << firstWrong / 44100.0 << " s";
         }
+    }
 }
 } // namespace host
