@@ -185,7 +185,7 @@ void ScriptedControlAudioParameter::setValue (float normalisedValue)
     // finds the restore carried out and has the control take it now, after what the restorer handed over.
     if (restorer != nullptr && restorer->isPending())
     {
-        const auto onAudioThread = controller.getKillStateHandler().getCurrentThread() == TargetThread::AudioThread;
+        const auto onAudioThread = controller.getKillStateHandler().isAudioThread();
 
         // A value that the processor takes on the audio thread before the block that stamps the restore was sent with
         // a block that the host began as it asked for the restore, or before: the restore comes after it. One that

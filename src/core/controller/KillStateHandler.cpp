@@ -202,6 +202,16 @@ void KillStateHandler::quit()
 //==============================================================================
 TargetThread KillStateHandler::getCurrentThread() const noexcept
 {
+    if (const auto known = getKnownThread())
+        return *known;
+
+    return isMessageThread() ? TargetThread::MessageThread : TargetThread::UnknownThread;
+}
+
+bool KillStateHandler::isAudioThread() const noexcept { return getKnownThread() == TargetThread::AudioThread; }
+
+std::optional<TargetThread> KillStateHandler::getKnownThread() const noexcept
+{
     const auto id = juce::Thread::getCurrentThreadId();
 
     if (id == offlineRenderThread)
@@ -226,7 +236,7 @@ TargetThread KillStateHandler::getCurrentThread() const noexcept
         return id == messageThread ? TargetThread::MessageThread : TargetThread::AudioThread;
     }
 
-    return isMessageThread() ? TargetThread::MessageThread : TargetThread::UnknownThread;
+    return std::nullopt;
 }
 
 bool KillStateHandler::isSampleOrScriptingThread() const noexcept { return isWorker (getCurrentThread()); }

@@ -4,6 +4,8 @@
 #include "core/controller/MainController.h"
 #include "core/controller/SafeFunctionCall.h"
 
+#include <optional>
+
 namespace vexa
 {
 /** Lets background work change the tree while the host keeps calling.
@@ -76,6 +78,11 @@ public:
     TargetThread getCurrentThread() const noexcept;
     bool isSampleOrScriptingThread() const noexcept;
 
+    /** Whether getCurrentThread() would say the audio thread, without asking JUCE, whose lock a thread that the handler
+        doesn't know would otherwise take: a host's audio thread that sets a parameter before its first block is one.
+    */
+    bool isAudioThread() const noexcept;
+
     /** Makes the calling thread an audio thread. In its blocks it is one; outside them, the thread last noted as the message
         thread is still that.
     */
@@ -107,6 +114,9 @@ public:
     void setReportIllegalCalls (bool shouldReport) noexcept { reportIllegalCalls = shouldReport; }
 
 private:
+    /** The role of a thread that the handler knows, or none for one that only JUCE can tell the message thread from others. */
+    std::optional<TargetThread> getKnownThread() const noexcept;
+
     bool isKnownAudioThread (juce::Thread::ThreadID) const noexcept;
     bool changeState (State from, State to) noexcept { return state.compare_exchange_strong (from, to); }
     void resume (State from, State to) noexcept;
