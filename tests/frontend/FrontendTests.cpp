@@ -11,12 +11,14 @@
 #include "frontend/StateRestorer.h"
 #include "scripting/graphics/ScriptedLookAndFeel.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
 #include "support/SampleArchives.h"
 #include "support/StubPlugin.h"
 #include "support/SyntheticInput.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitGuard.h"
 #include "ui/controls/GlobalLookAndFeel.h"
 #include "ui/style/PathFactory.h"
 #include "ui/style/look_and_feel/AlertWindowLookAndFeel.h"
@@ -244,6 +246,231 @@ Content.addKnob ("B", 0, 0).setRange (0, 1, 0.01);)");
     EXPECT_FLOAT_EQ (script->getAttribute (0), 0.61f);
     EXPECT_FLOAT_EQ (script->getAttribute (1), 0.83f) << "a value set earlier came after it";
     EXPECT_FLOAT_EQ (knobs[1]->getValue(), 0.83f);
+}
+
+TEST (HostParameter, WhatAHostsAudioThreadSetsWhileARestoreWaitsTakesNoLockAndComesAfterTheRestoreOrIsLeftOut)
+{
+    // A host's audio thread sets knobs while restores wait: before its first block, when the plug-in doesn't know it
+    // yet, as a host that sends automation ahead of the first block does; between two blocks and inside one, before the
+    // block that stamps the restore and after it; and while the restorer's thread makes the hand-over's last pass. None
+    // of it may wait or allocate. What it sets after the stamp, or before it has played at all, comes after the restore.
+    // What it sets before the stamp was sent with a block that the host began as it asked for the restore, or before,
+    // and what comes in the last pass can't be kept without waiting: there the restored value holds. Each restore's state
+    // sets every knob to the level that it holds.
+    struct Link final : HostLink
+    {
+        juce::AudioPlayHead* getHostPlayHead() override
+        {
+            if (insideBlock != nullptr)
+                std::exchange (insideBlock, nullptr)();
+
+            return nullptr;
+        }
+
+        std::function<void()> insideBlock; ///< Runs once, inside the next block that the controller renders.
+    };
+
+    /** Runs what it is given on a thread of its own, one call at a time, as a host's audio thread does its work. */
+    class HostAudioThread
+    {
+    public:
+        HostAudioThread() : thread ([this] (const std::stop_token& stop) { run (stop); }) {}
+
+        /** Returns once the call has run, or fails where it has not in time. */
+        void call (std::function<void()> function)
+        {
+            job = std::move (function);
+            busy.store (true, std::memory_order_release);
+            EXPECT_TRUE (pumpUntil ([this] { return ! busy.load (std::memory_order_acquire); })) << "the audio thread waited";
+        }
+
+    private:
+        void run (const std::stop_token& stop)
+        {
+            for (; ! stop.stop_requested(); std::this_thread::yield())
+                if (busy.load (std::memory_order_acquire))
+                {
+                    job();
+                    busy.store (false, std::memory_order_release);
+                }
+        }
+
+        std::function<void()> job;
+        std::atomic<bool> busy { false };
+        std::jthread thread;
+    };
+
+    constexpr int numKnobs = 4, blockSize = 256;
+    Link link;
+    TestController controller;
+    controller.setBufferSpecifications (44100.0, blockSize);
+    controller.setHost (&link);
+
+    auto* script = static_cast<JavascriptMidiProcessor*> (controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (
+        std::make_unique<JavascriptMidiProcessor> (&controller, "S")));
+    script->getSnippet (0)->replaceContent (R"(for (i = 0; i < 4; i++) Content.addKnob ("K" + i, 0, 0).setRange (0, 1, 0.01);)");
+    script->compileScript();
+    ASSERT_EQ (script->getLastErrorMessage(), "");
+
+    Plugin plugin;
+    RestoredValues values (numKnobs);
+    StateRestorer restorer;
+    std::array<ScriptedControlAudioParameter*, numKnobs> knobs {};
+
+    for (int index = 0; index < numKnobs; ++index)
+    {
+        const auto control = ScriptedControlAudioParameter::describe (*script->getScriptingContent()->getComponentAt (index));
+        knobs[(size_t) index] = new ScriptedControlAudioParameter (control, *script, index, &restorer, &values, (size_t) index);
+        plugin.addParameter (knobs[(size_t) index]);
+    }
+
+    // The host plays without a pause, whenever the blocks come.
+    restorer.getHostActivity().setClock ([]() noexcept { return HostActivity::Clock::time_point(); });
+    restorer.prepare (44100.0, blockSize);
+
+    std::atomic<bool> applying { false }, applyMayEnd { false }, holdLastPass { false }, inLastPass { false }, lastPassMayEnd { false };
+    const auto waitFor = [] (const std::atomic<bool>& flag)
+    {
+        while (! flag)
+            std::this_thread::yield();
+    };
+
+    restorer.start (
+        [&] (const juce::MemoryBlock& state)
+        {
+            applying = true;
+            waitFor (applyMayEnd);
+
+            for (int index = 0; index < numKnobs; ++index)
+                script->setAttribute (index, *static_cast<const float*> (state.getData()), juce::dontSendNotification);
+        },
+        [&, pass = 0] (std::uint64_t restore) mutable
+        {
+            for (auto* knob : knobs)
+                knob->takeValueSetDuringRestore (restore);
+
+            if (++pass % 2 == 0 && holdLastPass)
+            {
+                inLastPass = true;
+                waitFor (lastPassMayEnd);
+            }
+        });
+
+    HostAudioThread audio;
+
+    // Whatever fails, the restorer's thread goes on, and ends before the parameters and the audio thread do.
+    struct Ending
+    {
+        ~Ending()
+        {
+            applyMayEnd = lastPassMayEnd = true;
+            restorer.stop();
+        }
+
+        std::atomic<bool>& applyMayEnd;
+        std::atomic<bool>& lastPassMayEnd;
+        StateRestorer& restorer;
+    } const ending { applyMayEnd, lastPassMayEnd, restorer };
+
+    // The controller knows the thread once it has rendered a block on it.
+    bool hasPlayed = false;
+
+    const auto set = [&] (int knob, float value)
+    {
+        EXPECT_EQ (controller.getKillStateHandler().isAudioThread(), hasPlayed);
+        const AllocationGuard noAllocation;
+        const WaitGuard noWaiting;
+        knobs[(size_t) knob]->setValue (value);
+    };
+
+    const auto setBetweenBlocks = [&] (int knob, float value) { audio.call ([&, knob, value] { set (knob, value); }); };
+
+    // As the plug-in plays a block, and the host sets the knob in it where one is given.
+    const std::vector<float> sound ((size_t) blockSize, 0.5f);
+    const std::array<const float*, 2> input { sound.data(), sound.data() };
+    bool setInside = false;
+
+    const auto playBlock = [&] (int knob = -1, float value = 0.0f)
+    {
+        if (knob >= 0)
+            link.insideBlock = [&, knob, value]
+            {
+                set (knob, value);
+                setInside = true;
+            };
+
+        audio.call (
+            [&]
+            {
+                restorer.beginBlock (input, blockSize);
+                controller.render (blockSize);
+                restorer.endBlock (blockSize);
+            });
+
+        hasPlayed = true;
+
+        EXPECT_EQ (std::exchange (setInside, false), knob >= 0) << "no block was rendered";
+    };
+
+    // Each returns once the restorer's thread has got there.
+    const auto post = [&] (float level)
+    {
+        applying = applyMayEnd = lastPassMayEnd = false;
+        restorer.post (&level, sizeof (level));
+        return pumpUntil ([&] { return applying.load(); });
+    };
+
+    const auto finish = [&]
+    {
+        applyMayEnd = lastPassMayEnd = true;
+        return pumpUntil ([&] { return ! restorer.isPending(); });
+    };
+
+    const auto expectKnobs = [&] (std::array<float, numKnobs> expected)
+    {
+        for (int index = 0; index < numKnobs; ++index)
+            EXPECT_FLOAT_EQ (script->getAttribute (index), expected[(size_t) index]) << "knob " << index;
+    };
+
+    {
+        SCOPED_TRACE ("before the first block");
+        ASSERT_TRUE (post (0.1f));
+        setBetweenBlocks (0, 0.61f);
+        ASSERT_TRUE (finish());
+        expectKnobs ({ 0.61f, 0.1f, 0.1f, 0.1f });
+    }
+
+    {
+        SCOPED_TRACE ("between blocks and inside one");
+        playBlock();
+        ASSERT_TRUE (post (0.2f));
+        setBetweenBlocks (1, 0.62f);
+        playBlock (2, 0.63f);
+        EXPECT_EQ (restorer.getStamp().getLastStamped(), 2u);
+        setBetweenBlocks (3, 0.64f);
+        ASSERT_TRUE (finish());
+        expectKnobs ({ 0.2f, 0.2f, 0.63f, 0.64f });
+    }
+
+    // Once the restore is heard, the next one is stamped.
+    for (int block = 0; block * blockSize < 2 * 4410 && restorer.getStamp().getLastReleased() < 2; ++block)
+        playBlock();
+
+    ASSERT_EQ (restorer.getStamp().getLastReleased(), 2u);
+
+    {
+        SCOPED_TRACE ("in the last pass");
+        holdLastPass = true;
+        ASSERT_TRUE (post (0.3f));
+        playBlock();
+        ASSERT_EQ (restorer.getStamp().getLastStamped(), 3u);
+        applyMayEnd = true;
+        ASSERT_TRUE (pumpUntil ([&] { return inLastPass.load(); }));
+        setBetweenBlocks (0, 0.65f);
+        playBlock (1, 0.66f);
+        ASSERT_TRUE (finish());
+        expectKnobs ({ 0.3f, 0.3f, 0.3f, 0.3f });
+    }
 }
 
 TEST (HostParameter, TellsTheHostTheNearestEndOfItsRangeAndNotTheEchoOfItsOwnChange)
