@@ -430,6 +430,10 @@ void ConvolutionEffectBase::reloadFrom (Impulse source, std::uint64_t request, L
                 measured->measuredTo = handOverAt;
             }
 
+            pair.inputFrom = from;
+            pair.inputTo = twin.inputFrom = recentFrom;
+            twin.inputTo = handOverAt;
+
             warmUp (pair, from, window.epoch, scheduler, handOverAt);
             warmUp (twin, recentFrom, window.epoch, scheduler, handOverAt);
 
@@ -627,6 +631,9 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair, std::int64_t from, std:
         if (history.written.load (std::memory_order_acquire) + blockSize - from > history.capacity)
             return;
 
+        for (const auto& channel : past)
+            pair.measureInput (from, { channel.get(), length });
+
         // The last of it is played, so that the wet stage remembers what these convolvers would have given, and the
         // stretch whose power is weighed is heard.
         auto lead = pair.stage != nullptr ? std::min (length, (size_t) stageLead) : 0;
@@ -696,6 +703,7 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair, std::int64_t from, std:
             for (size_t channel = 0; channel < 2; ++channel)
             {
                 history.read (channel, from, std::span (input).first (count));
+                pair.measureInput (from, std::span (input).first (count));
                 pair.channels[channel]->process (std::span (input).first (count), std::span (output[channel]).first (count));
             }
 

@@ -30,8 +30,9 @@ namespace vexa
     In a pause that history is all there is, and a longer impulse's tail of it would rise out of the old one's. So the
     loader makes a second pair beside the first, given only the last 0.4 s of the input, and the two pairs' output over
     the 20 ms before the hand-over tells a pause from music by their relation, whatever the level: where the input of
-    those 0.4 s gives less than a hundredth of the power that the whole history gives (the input silent, or only its
-    noise floor, since the music stopped), it is a pause. Then the second pair takes over from silence, at full gain
+    those 0.4 s gives less than a hundredth of the power that the whole history gives, and is itself 40 dB under the
+    input before it (the input silent, or only its noise floor, since the music stopped), it is a pause. A soft phrase
+    after a loud one may give as little of a long impulse's reverb, but it is music, and the change is a crossfade. Then the second pair takes over from silence, at full gain
     from the first sample, so that what is played from there on sounds in the new impulse alone, and the old convolvers,
     given silence from there on, fade out over the 20 ms: the reverb of what was played before never rises over the old
     impulse's. While music plays the first pair takes over, as above.

@@ -57,10 +57,23 @@ struct ConvolutionEffectBase::ConvolverPair final : juce::ReferenceCountedObject
     std::int64_t reach = 0;
 
     // A scheduled pair's twin, given only the input of the last moments before the hand-over, which takes over instead
-    // in a pause; and the power that each gave over the stretch just before the hand-over.
+    // in a pause; the power that each gave over the stretch just before the hand-over; and the energy of the input that
+    // each heard over a stretch of its own: the twin's over all that it heard, the pair's over what came before that.
     PairPtr recent;
-    std::int64_t measuredFrom = 0, measuredTo = 0;
-    double power = 0.0;
+    std::int64_t measuredFrom = 0, measuredTo = 0, inputFrom = 0, inputTo = 0;
+    double power = 0.0, inputEnergy = 0.0;
+
+    /** The input's mean power over the pair's stretch of it. */
+    double getInputPower() const noexcept { return inputTo > inputFrom ? inputEnergy / (double) (inputTo - inputFrom) : 0.0; }
+
+    /** Adds what one channel of the input gives, from the given sample on, where that lies in the pair's stretch of it. */
+    void measureInput (std::int64_t at, std::span<const float> input) noexcept
+    {
+        const auto begin = std::max (at, inputFrom), end = std::min (at + (std::int64_t) input.size(), inputTo);
+
+        for (auto i = begin; i < end; ++i)
+            inputEnergy += juce::square ((double) input[(size_t) (i - at)]);
+    }
 
     /** Adds what the pair gave, from the given sample of the input on, to its power where that lies in the stretch. */
     void measure (std::int64_t at, std::span<const float* const> output, std::int64_t numSamples) noexcept

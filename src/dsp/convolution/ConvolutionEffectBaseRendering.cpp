@@ -12,8 +12,10 @@ namespace
 {
 constexpr auto wetLevel = 0.5f;
 
-// In a pause the input of the last moments gives less than this part of the power that the whole history gives.
-constexpr auto pausePowerRatio = 0.01;
+// In a pause the input of the last moments gives less than this part of the power that the whole history gives, and its
+// own power is less than this part of the power that the input had before: a soft phrase after a loud one is music, and
+// may give as little of the reverb.
+constexpr auto pausePowerRatio = 0.01, pauseInputRatio = 1.0e-4;
 
 float getProgress (int position, int length) noexcept
 {
@@ -306,7 +308,8 @@ bool ConvolutionEffectBase::handOver (PairPtr& next) noexcept
         const auto& twin = static_cast<const ConvolverPair&> (*pair.recent);
         const auto isMeasured = isWarm && ! atOnce && ! isHandingOver() && twin.fedUpTo == pair.fedUpTo && twin.epoch == pair.epoch
                                 && written >= pair.measuredTo;
-        const auto isPause = isMeasured && twin.power <= pausePowerRatio * pair.power;
+        const auto isPause = isMeasured && twin.power <= pausePowerRatio * pair.power
+                             && twin.getInputPower() <= pauseInputRatio * pair.getInputPower();
 
         if (isPause)
         {
@@ -385,6 +388,7 @@ bool ConvolutionEffectBase::catchUp (ConvolverPair& pair, bool mayTakeLong) noex
         for (size_t channel = 0; channel < 2; ++channel)
         {
             history.read (channel, from, std::span (scratch).first (count));
+            pair.measureInput (from, std::span (scratch).first (count));
 
             if (auto* convolver = pair.channels[channel].get())
                 convolver->process (std::span (scratch).first (count), std::span (wet[channel]).first (count));

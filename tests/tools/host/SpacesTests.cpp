@@ -208,6 +208,72 @@ TEST (Spaces, AChangeInAPauseNeverRaisesTheReverbOfWhatWasPlayedBeforeIt)
     }
 }
 
+TEST (Spaces, AChangeWhileASoftPhraseFollowsALoudOneIsTheCrossfadeOfMusicThatPlays)
+{
+    // Pink noise at -20 dB RMS to 2 s, then a phrase 25 or 30 dB softer to 7 s; a change from Forest Flow to a space whose
+    // tail of the loud phrase is still strong, or still swelling, well into the soft one: the music plays on, so the
+    // change is the crossfade of two reverbs at full level, and once it is over the output is the new space's own render
+    // of everything that was played, the loud phrase's tail too.
+    const vexa::test::TemporaryHome home;
+    constexpr int softFrom = 2 * 44100, length = 7 * 44100, crossfade = 882, ms = 44;
+    constexpr int astralNebula = 1;
+
+    struct Case
+    {
+        int space, blockSize;
+        float drop;
+        double seconds;
+    };
+
+    for (const auto [space, blockSize, drop, seconds] :
+         { Case { ohmHaven, 64, 30.0f, 2.5 }, Case { ohmHaven, 4096, 25.0f, 3.0 }, Case { astralNebula, 64, 25.0f, 2.5 },
+           Case { astralNebula, 4096, 30.0f, 3.5 } })
+    {
+        SCOPED_TRACE (juce::String (assets::impulseRecipes[(size_t) space].name) + ", " + juce::String (drop) + " dB softer, blocks of "
+                      + juce::String (blockSize) + ", at " + juce::String (seconds));
+        auto input = makePinkNoise (length, 1, 0.1f);
+        input.applyGain (softFrom, length - softFrom, juce::Decibels::decibelsToGain (-drop));
+
+        Options options;
+        options.impulseIndex = forestFlow;
+        options.blockSize = blockSize;
+        options.tailSeconds = 0.0;
+        const auto old = renderThroughTheTool (input, options);
+
+        options.impulseIndex = space;
+        const auto next = renderThroughTheTool (input, options);
+
+        options.impulseIndex = forestFlow;
+        options.impulseChanges = { { seconds, space } };
+        const auto changed = renderThroughTheTool (input, options);
+        ASSERT_EQ (changed.getNumSamples(), length);
+
+        const auto at = (int) std::llround (seconds * 44100.0);
+        const auto getEnergy = [] (const juce::AudioBuffer<float>& buffer, int start, int numSamples, const juce::AudioBuffer<float>* less)
+        {
+            auto sum = 0.0;
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = start; i < start + numSamples; ++i)
+                    sum += juce::square ((double) buffer.getSample (channel, i) - (less != nullptr ? less->getSample (channel, i) : 0.0f));
+
+            return sum;
+        };
+
+        // Over the crossfade and the 5 ms at its middle, the wet level holds; from its end on, the new space alone.
+        for (const auto& [start, numSamples] : { std::pair { at, crossfade }, std::pair { at + crossfade / 2 - 5 * ms / 2, 5 * ms } })
+        {
+            const auto mean = 0.5 * (getEnergy (old, start, numSamples, nullptr) + getEnergy (next, start, numSamples, nullptr));
+            EXPECT_NEAR (10.0 * std::log10 (getEnergy (changed, start, numSamples, nullptr) / mean), 0.0, 1.5) << numSamples << " samples";
+        }
+
+        const auto fadeEnd = at + crossfade;
+        EXPECT_LT (10.0 * std::log10 (getEnergy (changed, fadeEnd, length - fadeEnd, &next) / getEnergy (next, fadeEnd, length - fadeEnd, nullptr)),
+                   -100.0)
+            << "after the crossfade";
+    }
+}
+
 TEST (Spaces, AQuietPluckKeepsAllTheReverbThatALouderOneHas)
 {
     // The reverb is linear: a 60 ms pluck at -60 or -80 dB gives, in every space, the output of one 40 dB louder, scaled
