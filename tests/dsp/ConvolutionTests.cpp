@@ -593,7 +593,7 @@ TEST (Convolution, AReloadInAPauseNeverRaisesTheTailOfWhatWasPlayedAndPlaysWhatF
     // than the old one, as loud on a steady noise, so that its tail of what was played would rise out of the old one's,
     // which 15000 samples into the pause is still above -90 dB. Asked for in the pause, the old tail fades out instead,
     // and never rises over its level at the hand-over (20 ms windows, 1 dB over; where it has all but ended, the pause
-    // stays as quiet), and the sound that follows plays in the new impulse as if nothing had played before.
+    // stays as quiet) but falls from there, and the sound that follows plays in the new impulse as if nothing had played before.
     constexpr int stopsAt = 5000, soundAt = 57050, length = soundAt + 10000, window = 882;
 
     const auto makeSpace = [] (int numSamples, float decay, float level, int seed)
@@ -650,8 +650,16 @@ TEST (Convolution, AReloadInAPauseNeverRaisesTheTailOfWhatWasPlayedAndPlaysWhatF
         const auto handOverAt = (requestAt + 4410 + blockLength - 1) / blockLength * blockLength;
         const auto oldLevel = getLevel (steadyOld, handOverAt - window);
 
+        // And it falls from there: no later window over the first after the hand-over, and the fade's end under the old
+        // level.
+        const auto first = getLevel (pause, handOverAt - requestAt);
+        EXPECT_LT (getLevel (pause, handOverAt - requestAt + window), oldLevel);
+
         for (int start = handOverAt - requestAt; start + window <= pause.getNumSamples(); start += window)
+        {
             EXPECT_LE (getLevel (pause, start), oldLevel * 1.122f) << "at " << requestAt + start;
+            EXPECT_LE (getLevel (pause, start), first * 1.122f) << "at " << requestAt + start;
+        }
 
         if (floor == 0.0f)
         {

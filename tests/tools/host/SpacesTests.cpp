@@ -127,8 +127,8 @@ TEST (Spaces, AChangeInAPauseNeverRaisesTheReverbOfWhatWasPlayedBeforeIt)
 {
     // Pink noise to 2 s and a pause to 7 s, in exact zeros or over a noise floor at -96 dB RMS, as a recording has; a
     // pluck at 5.5 s. From Forest Flow to Ohm Haven, whose tail of the music would rise far out of Forest Flow's, 0.5 s
-    // or 1.5 s into the pause: from the time on, every 10 ms stay within 1 dB of the old space's level at the time, and
-    // the pluck sounds in the new space as if nothing had played before it. Up to the time, the old space alone.
+    // or 1.5 s into the pause: from the time on, every 10 ms stay within 1 dB of the old space's level at the time and
+    // fall from there, and the pluck sounds in the new space as if nothing had played before it. Up to the time, the old space alone.
     const vexa::test::TemporaryHome home;
     constexpr int stopsAt = 2 * 44100, plucksAt = 5 * 44100 + 22050, length = 7 * 44100;
 
@@ -190,6 +190,14 @@ TEST (Spaces, AChangeInAPauseNeverRaisesTheReverbOfWhatWasPlayedBeforeIt)
 
             EXPECT_LE (juce::Decibels::gainToDecibels (loudest / oldLevel), 1.0f)
                 << "the old space is at " << juce::Decibels::gainToDecibels (oldLevel) << " dB at the change, and the output rises to "
+                << juce::Decibels::gainToDecibels (loudest) << " dB at " << loudestAt << " s";
+
+            // And it falls from there: once the 20 ms fade is over it is under the old level, and no later window is
+            // louder than the first after the change.
+            const auto first = getLevel (changed, at);
+            EXPECT_LT (getLevel (changed, at + 882), oldLevel);
+            EXPECT_LE (juce::Decibels::gainToDecibels (loudest / first), 1.0f)
+                << "the first 10 ms after the change are at " << juce::Decibels::gainToDecibels (first) << " dB, and the output rises to "
                 << juce::Decibels::gainToDecibels (loudest) << " dB at " << loudestAt << " s";
 
             // From the pluck on, the new space's own render of what was played after the change, to the noise floor's
