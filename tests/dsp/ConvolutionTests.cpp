@@ -5,6 +5,7 @@
 #include "support/MessageLoop.h"
 #include "support/Signals.h"
 #include "support/Threads.h"
+#include "support/TimeLimits.h"
 #include "support/WaitGuard.h"
 
 #include <gtest/gtest.h>
@@ -453,6 +454,112 @@ TEST (Convolution, ABackgroundReloadWhileAPacedAudioThreadPlaysNeverMakesItWait)
         ++firstDifference;
 
     EXPECT_EQ (firstDifference, handOverAt * block + 1);
+}
+
+TEST (Convolution, ABackgroundReloadWithMoreThanAPausesLengthOfInputBehindItHasTheLoaderKeepPaceWithTheAudioThreadForBothPairs)
+{
+    // More than 0.4 s of input before the hand-over, and a long impulse, so that the loader makes the twin that tells a
+    // pause. The request comes between blocks 79 and 80, so the hand-over is block 98. The audio thread keeps the pace
+    // of a loader that is quicker than the audio: each block comes once the loader has taken the one before into every
+    // pair that it makes, and it has done with the first ones, so that the last blocks before the hand-over leave it
+    // only as much to do as a device's last 20 ms would. No block waits for it then.
+    constexpr int block = 256, numBlocks = 120, requestAt = 80;
+    const auto input = makeNoise (2, block * numBlocks, 4, 0.5f);
+    Engine engine (makeNoise (2, 4 * 44100, 1, 0.05f), block);
+
+    // What each pair's wet stage has heard off the audio thread, on the loader.
+    struct Counting final : ConvolutionEffectBase::WetStage
+    {
+        void process (std::span<float* const>, int numSamples) noexcept override
+        {
+            if (std::this_thread::get_id() != *audioThread)
+                heard->fetch_add (numSamples);
+        }
+
+        void reset() noexcept override {}
+
+        std::shared_ptr<std::atomic<std::int64_t>> heard;
+        const std::atomic<std::thread::id>* audioThread;
+    };
+
+    std::mutex countsLock;
+    std::vector<std::shared_ptr<std::atomic<std::int64_t>>> counts;
+    std::atomic<std::thread::id> audioThread;
+    engine.setWetStages (
+        [&] (double, int)
+        {
+            auto stage = std::make_unique<Counting>();
+            stage->heard = std::make_shared<std::atomic<std::int64_t>>(0);
+            stage->audioThread = &audioThread;
+            const std::scoped_lock guard (countsLock);
+            counts.push_back (stage->heard);
+            return stage;
+        });
+    engine.prepareBase (44100.0, block);
+    engine.resetBase();
+    ASSERT_EQ (counts.size(), 1u);
+
+    auto heard = input;
+    std::binary_semaphore atRequest { 0 }, requested { 0 };
+    auto keptPace = true;
+
+    std::thread audio (
+        [&]
+        {
+            audioThread = std::this_thread::get_id();
+            std::vector<std::int64_t> before;
+
+            for (int i = 0; i < numBlocks; ++i)
+            {
+                if (i == requestAt)
+                {
+                    atRequest.release();
+                    requested.acquire();
+                }
+
+                const auto hasTakenTheLastBlock = [&]
+                {
+                    const std::scoped_lock guard (countsLock);
+
+                    if (counts.size() < 3)
+                        return false;
+
+                    for (size_t n = 1; n < counts.size(); ++n)
+                        if (n - 1 < before.size() && *counts[n] <= before[n - 1])
+                            return false;
+
+                    return true;
+                };
+
+                const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds (scaleTimeLimit (5000));
+
+                while (i > requestAt && keptPace && engine.isReloading() && ! hasTakenTheLastBlock())
+                    if (std::this_thread::yield(); std::chrono::steady_clock::now() > giveUpAt)
+                        keptPace = false;
+
+                {
+                    const std::scoped_lock guard (countsLock);
+                    before.clear();
+
+                    for (size_t n = 1; n < counts.size(); ++n)
+                        before.push_back (*counts[n]);
+                }
+
+                Buffer part (heard.getArrayOfWritePointers(), 2, i * block, block);
+                engine.processBase (channelsOf (part), block);
+            }
+        });
+
+    atRequest.acquire();
+    engine.setSamples (makeNoise (2, 4 * 44100, 2, 0.05f));
+    engine.requestUpdateInBackground();
+    requested.release();
+    audio.join();
+
+    EXPECT_EQ (counts.size(), 3u) << "the pair and its twin";
+    EXPECT_TRUE (keptPace) << "the loader left a pair's input until the hand-over was near";
+    EXPECT_EQ (engine.getNumWaitsForLoader(), 0) << "a block waited for the loader";
+    EXPECT_FALSE (engine.isReloading());
 }
 
 TEST (Convolution, ABackgroundReloadWhereTheGateIsClosedOrRestartsIsHeardFromTheFirstSampleThatItReopens)

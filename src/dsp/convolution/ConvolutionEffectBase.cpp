@@ -384,8 +384,9 @@ void ConvolutionEffectBase::reloadFrom (Impulse source, std::uint64_t request, L
         if (scheduler == nullptr)
         {
             const auto longest = std::min (impulseLength.load(), (int) (historySeconds * sampleRate));
-            warmUp (pair, std::max (history.start.load (std::memory_order_relaxed), history.written.load (std::memory_order_acquire) - longest),
-                    history.epoch.load (std::memory_order_acquire), nullptr, 0);
+            const std::array feeds { Feed { &pair, std::max (history.start.load (std::memory_order_relaxed),
+                                                             history.written.load (std::memory_order_acquire) - longest) } };
+            warmUp (feeds, history.epoch.load (std::memory_order_acquire), nullptr, 0);
 
             // A later request waits for this lock, and brings what is newer.
             if (request == latestRequest)
@@ -434,15 +435,17 @@ void ConvolutionEffectBase::reloadFrom (Impulse source, std::uint64_t request, L
             pair.inputTo = twin.inputFrom = recentFrom;
             twin.inputTo = handOverAt;
 
-            warmUp (pair, from, window.epoch, scheduler, handOverAt);
-            warmUp (twin, recentFrom, window.epoch, scheduler, handOverAt);
+            // The twin's few tenths of a second are taken up first, and the two follow the audio thread together.
+            const std::array feeds { Feed { &twin, recentFrom }, Feed { &pair, from } };
+            warmUp (feeds, window.epoch, scheduler, handOverAt);
 
             if (twin.fedUpTo < 0)
                 pair.recent = nullptr;
         }
         else
         {
-            warmUp (pair, from, window.epoch, scheduler, handOverAt);
+            const std::array feeds { Feed { &pair, from } };
+            warmUp (feeds, window.epoch, scheduler, handOverAt);
         }
     }
 
@@ -609,14 +612,17 @@ ConvolutionEffectBase::PairPtr ConvolutionEffectBase::makeConvolvers (const std:
     return pair.get();
 }
 
-void ConvolutionEffectBase::warmUp (ConvolverPair& pair, std::int64_t from, std::uint32_t epoch, Loader* scheduler,
-                                    std::int64_t handOverAt) const
+void ConvolutionEffectBase::warmUp (std::span<const Feed> feeds, std::uint32_t epoch, Loader* scheduler, std::int64_t handOverAt) const
 {
-    if (pair.channels[0] == nullptr || history.capacity == 0 || history.epoch.load (std::memory_order_acquire) != epoch)
+    jassert (feeds.size() <= 2);
+
+    if (history.capacity == 0 || history.epoch.load (std::memory_order_acquire) != epoch)
         return;
 
     // The input so far is taken up at once, which costs about a transform of each partition of it rather than the whole
-    // convolution. The audio thread may have written over the oldest of it while it was read.
+    // convolution. The audio thread may have written over the oldest of it while it was read. Gives where the pair has
+    // been given the input up to, or -1.
+    const auto takeUp = [&] (ConvolverPair& pair, std::int64_t from) -> std::int64_t
     {
         const auto end = history.written.load (std::memory_order_acquire);
         const auto length = (size_t) std::max<std::int64_t> (0, end - from);
@@ -629,7 +635,7 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair, std::int64_t from, std:
         }
 
         if (history.written.load (std::memory_order_acquire) + blockSize - from > history.capacity)
-            return;
+            return -1;
 
         for (const auto& channel : past)
             pair.measureInput (from, { channel.get(), length });
@@ -660,8 +666,14 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair, std::int64_t from, std:
             pair.measure (from + (std::int64_t) start, outputs, (std::int64_t) count);
         }
 
-        from = std::max (from, end);
-    }
+        return std::max (from, end);
+    };
+
+    std::array<std::int64_t, 2> froms { -1, -1 };
+
+    for (size_t n = 0; n < feeds.size(); ++n)
+        if (feeds[n].pair->channels[0] != nullptr)
+            froms[n] = takeUp (*feeds[n].pair, feeds[n].from);
 
     std::vector<float> input ((size_t) blockSize);
     std::array<std::vector<float>, 2> output { std::vector<float> ((size_t) blockSize), std::vector<float> ((size_t) blockSize) };
@@ -669,9 +681,18 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair, std::int64_t from, std:
 
     // A host's audio thread keeps to the audio's pace, so each round is shorter than the one before. Once one is not,
     // the audio thread catches up on what is left. With a scheduled hand-over the loader follows the audio thread until
-    // it is near.
+    // it is near. Every pair is given each round's input, so that none is left to the last moments before the hand-over.
     for (auto lag = std::numeric_limits<std::int64_t>::max();;)
     {
+        auto from = std::numeric_limits<std::int64_t>::max();
+
+        for (size_t n = 0; n < feeds.size(); ++n)
+            if (froms[n] >= 0)
+                from = std::min (from, froms[n]);
+
+        if (from == std::numeric_limits<std::int64_t>::max())
+            return;
+
         const auto end = history.written.load (std::memory_order_acquire);
 
         if (scheduler != nullptr)
@@ -680,7 +701,7 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair, std::int64_t from, std:
                 break;
 
             // A later request, or a preparation, waits for the reload lock.
-            if (pair.request != latestRequest.load (std::memory_order_acquire))
+            if (feeds[0].pair->request != latestRequest.load (std::memory_order_acquire))
                 return;
 
             if (end - from < blockSize)
@@ -696,32 +717,41 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair, std::int64_t from, std:
 
         lag = end - from;
 
-        while (from < end)
+        for (size_t n = 0; n < feeds.size(); ++n)
         {
-            const auto count = (size_t) std::min<std::int64_t> (blockSize, end - from);
+            auto& pair = *feeds[n].pair;
 
-            for (size_t channel = 0; channel < 2; ++channel)
+            while (froms[n] >= 0 && froms[n] < end)
             {
-                history.read (channel, from, std::span (input).first (count));
-                pair.measureInput (from, std::span (input).first (count));
-                pair.channels[channel]->process (std::span (input).first (count), std::span (output[channel]).first (count));
+                const auto at = froms[n];
+                const auto count = (size_t) std::min<std::int64_t> (blockSize, end - at);
+
+                for (size_t channel = 0; channel < 2; ++channel)
+                {
+                    history.read (channel, at, std::span (input).first (count));
+                    pair.measureInput (at, std::span (input).first (count));
+                    pair.channels[channel]->process (std::span (input).first (count), std::span (output[channel]).first (count));
+                }
+
+                if (pair.stage != nullptr)
+                    pair.stage->process (outputs, (int) count);
+
+                pair.measure (at, outputs, (std::int64_t) count);
+
+                // The audio thread may have written over what was read, and it writes a block ahead of its count.
+                froms[n] = history.written.load (std::memory_order_acquire) + blockSize - at > history.capacity ? -1 : at + (std::int64_t) count;
             }
-
-            if (pair.stage != nullptr)
-                pair.stage->process (outputs, (int) count);
-
-            pair.measure (from, outputs, (std::int64_t) count);
-
-            // The audio thread may have written over what was read, and it writes a block ahead of its count.
-            if (history.written.load (std::memory_order_acquire) + blockSize - from > history.capacity)
-                return;
-
-            from += (std::int64_t) count;
         }
     }
 
-    pair.fedUpTo = from;
-    pair.epoch = epoch;
+    for (size_t n = 0; n < feeds.size(); ++n)
+    {
+        if (froms[n] >= 0)
+        {
+            feeds[n].pair->fedUpTo = froms[n];
+            feeds[n].pair->epoch = epoch;
+        }
+    }
 }
 
 void ConvolutionEffectBase::setDamping (float gain)

@@ -278,9 +278,16 @@ private:
 
     /** Made from the shaped impulse's spectra, or else with them, which then are shared. */
     PairPtr makeConvolvers (const std::shared_ptr<ShapedImpulse>&);
-    /** Gives the convolvers the input from the given sample on, as far as there is, and then what comes while they take
-        it, until the lag is short or, with a loader, until the hand-over is near. */
-    void warmUp (ConvolverPair&, std::int64_t from, std::uint32_t epoch, Loader*, std::int64_t handOverAt) const;
+    /** New convolvers, and the sample of the input from which they are to hear it. */
+    struct Feed
+    {
+        ConvolverPair* pair;
+        std::int64_t from;
+    };
+
+    /** Gives each pair of convolvers (at most two) the input from its sample on, as far as there is, and then what comes
+        while they take it, each round to each, until the lag is short or, with a loader, until the hand-over is near. */
+    void warmUp (std::span<const Feed>, std::uint32_t epoch, Loader*, std::int64_t handOverAt) const;
 
     /** Audio thread. Gives the convolvers the input that they missed since the loader last fed them; false if they have
         not heard the input's history, or, unless it may take long, if what they missed is more than a few blocks. */
