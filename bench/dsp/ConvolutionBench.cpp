@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
+#include <malloc.h>
+#include <thread>
 #include <zita-convolver.h>
 
 namespace
@@ -276,6 +278,106 @@ void restingAgainstPlaying (benchmark::State& state)
     state.counters["rests_after_s"] = (double) restsAfter * blockSize / sampleRate;
 }
 
+/** What the twin that tells a pause from music costs at a change of impulse while music plays, with impulses as long as
+    the product's longest (430945 samples at 44.1 kHz, as long at 48 kHz), where 2.2 s of input come before the change, so
+    that the loader makes a twin, against where 0.2 s do, so that it makes none: the most heap that the change holds,
+    sampled at each block from the request to 50 ms after its convolvers are ready, and the audio thread's CPU time in the
+    longest block of those 50 ms, the hand-over's, which catches the new convolvers up. The blocks up to there come at the
+    audio's pace.
+*/
+void handOverWithTwinAgainstWithout (benchmark::State& state)
+{
+    struct Engine final : ConvolutionEffectBase
+    {
+        Impulse getImpulse() const override
+        {
+            const std::scoped_lock guard (lock);
+            return { samples, ::sampleRate, {} };
+        }
+
+        mutable std::mutex lock;
+        std::shared_ptr<const Buffer> samples;
+    };
+
+    const auto blockSize = (int) state.range (0);
+    const auto length = (int) (430945LL * sampleRate / 44100);
+    const auto first = std::make_shared<const Buffer> (test::makeNoise (2, length, 1, 0.01f));
+    const auto second = std::make_shared<const Buffer> (test::makeNoise (2, length, 2, 0.01f));
+    const auto noise = test::makeNoise (2, blockSize, 3);
+    const auto getHeapBytes = []
+    {
+        const auto info = mallinfo2();
+        return (double) (info.uordblks + info.hblkhd);
+    };
+    const juce::ScopedNoDenormals noDenormals;
+    std::array<double, 2> megabytes {}, longest {};
+    auto block = noise;
+
+    for (auto _ : state)
+    {
+        for (size_t withTwin = 0; withTwin < 2; ++withTwin)
+        {
+            Engine engine;
+            engine.samples = first;
+            engine.prepareBase (sampleRate, blockSize);
+
+            const auto play = [&]
+            {
+                block.makeCopyOf (noise, true);
+                const auto start = getCpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+                engine.processBase (test::channelsOf (block), blockSize);
+                return getCpuSeconds (CLOCK_THREAD_CPUTIME_ID) - start;
+            };
+
+            // Without a twin, the input is restarted from silence 0.2 s before the request, which the convolvers then
+            // have alone behind them. The blocks are as many either way, so that the partitions fall alike.
+            for (int played = 0; played < 2 * sampleRate + sampleRate / 5; played += blockSize)
+            {
+                if (withTwin == 0 && played >= 2 * sampleRate && played < 2 * sampleRate + blockSize)
+                {
+                    engine.enableProcessing (false);
+                    engine.enableProcessing (true);
+                }
+
+                play();
+            }
+
+            const auto before = getHeapBytes();
+            {
+                const std::scoped_lock guard (engine.lock);
+                engine.samples = second;
+            }
+            engine.requestUpdateInBackground();
+            auto most = 0.0, slowest = 0.0;
+
+            while (engine.isReloading())
+            {
+                play();
+                most = std::max (most, getHeapBytes() - before);
+                std::this_thread::sleep_for (std::chrono::microseconds (1000000LL * blockSize / sampleRate));
+            }
+
+            for (int played = 0; played < sampleRate / 20; played += blockSize)
+            {
+                slowest = std::max (slowest, play());
+                most = std::max (most, getHeapBytes() - before);
+            }
+
+            megabytes[withTwin] += most / 1.0e6;
+
+            longest[withTwin] += slowest;
+        }
+    }
+
+    const auto perRun = 1.0 / (double) state.iterations();
+    state.counters["megabytes_with"] = megabytes[1] * perRun;
+    state.counters["megabytes_without"] = megabytes[0] * perRun;
+    state.counters["memory_ratio"] = megabytes[1] / megabytes[0];
+    state.counters["handover_ms_with"] = 1000.0 * longest[1] * perRun;
+    state.counters["handover_ms_without"] = 1000.0 * longest[0] * perRun;
+    state.counters["handover_ratio"] = longest[1] / longest[0];
+}
+
 void once (benchmark::internal::Benchmark* benchmark) { benchmark->Iterations (1)->Unit (benchmark::kMillisecond); }
 } // namespace
 
@@ -284,6 +386,7 @@ BENCHMARK (zitaConvolver)->ArgNames ({ "block", "seconds" })->ArgsProduct ({ { 6
 BENCHMARK (resumingAgainstPlaying)->ArgNames ({ "block" })->Args ({ 512 })->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (steadyWork)->ArgNames ({ "block", "seconds" })->Args ({ 64, 6 })->Apply (once);
 BENCHMARK (restingAgainstPlaying)->ArgNames ({ "block" })->Args ({ 128 })->Apply (once);
+BENCHMARK (handOverWithTwinAgainstWithout)->ArgNames ({ "block" })->Args ({ 128 })->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (juceConvolver)
     ->ArgNames ({ "block", "seconds", "head" })
     ->ArgsProduct ({ { 64, 128, 512 }, { 6 }, { 2048, 4096, 8192, 16384 } })

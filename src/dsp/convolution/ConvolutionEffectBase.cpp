@@ -439,7 +439,9 @@ void ConvolutionEffectBase::reloadFrom (Impulse source, std::uint64_t request, L
             const std::array feeds { Feed { &twin, recentFrom }, Feed { &pair, from } };
             warmUp (feeds, window.epoch, scheduler, handOverAt);
 
-            if (twin.fedUpTo < 0)
+            // Where the input that the twin has heard already tells music, it goes here, and the audio thread has only
+            // the pair to catch up.
+            if (twin.fedUpTo < 0 || ! ConvolverPair::mayBeInAPause (pair, twin))
                 pair.recent = nullptr;
         }
         else

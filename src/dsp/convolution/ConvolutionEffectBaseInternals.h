@@ -63,6 +63,15 @@ struct ConvolutionEffectBase::ConvolverPair final : juce::ReferenceCountedObject
     std::int64_t measuredFrom = 0, measuredTo = 0, inputFrom = 0, inputTo = 0;
     double power = 0.0, inputEnergy = 0.0;
 
+    /** Where the twin's input, as far as it has heard it, leaves the change one in a pause: in a pause the input of the
+        last moments has less than this part of the power that it had before. A soft phrase after a loud one is music,
+        and may give as little of the reverb. */
+    static bool mayBeInAPause (const ConvolverPair& pair, const ConvolverPair& twin) noexcept
+    {
+        constexpr auto pauseInputRatio = 1.0e-4;
+        return twin.getInputPower() <= pauseInputRatio * pair.getInputPower();
+    }
+
     /** The input's mean power over the pair's stretch of it. */
     double getInputPower() const noexcept { return inputTo > inputFrom ? inputEnergy / (double) (inputTo - inputFrom) : 0.0; }
 

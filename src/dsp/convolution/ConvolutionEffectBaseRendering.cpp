@@ -12,10 +12,8 @@ namespace
 {
 constexpr auto wetLevel = 0.5f;
 
-// In a pause the input of the last moments gives less than this part of the power that the whole history gives, and its
-// own power is less than this part of the power that the input had before: a soft phrase after a loud one is music, and
-// may give as little of the reverb.
-constexpr auto pausePowerRatio = 0.01, pauseInputRatio = 1.0e-4;
+// In a pause the input of the last moments gives less than this part of the power that the whole history gives.
+constexpr auto pausePowerRatio = 0.01;
 
 float getProgress (int position, int length) noexcept
 {
@@ -309,7 +307,7 @@ bool ConvolutionEffectBase::handOver (PairPtr& next) noexcept
         const auto isMeasured = isWarm && ! atOnce && ! isHandingOver() && twin.fedUpTo == pair.fedUpTo && twin.epoch == pair.epoch
                                 && written >= pair.measuredTo;
         const auto isPause = isMeasured && twin.power <= pausePowerRatio * pair.power
-                             && twin.getInputPower() <= pauseInputRatio * pair.getInputPower();
+                             && ConvolverPair::mayBeInAPause (pair, twin);
 
         if (isPause)
         {
