@@ -37,6 +37,12 @@ namespace vexa
     given silence from there on, fade out over the 20 ms: the reverb of what was played before never rises over the old
     impulse's. While music plays the first pair takes over, as above.
 
+    A reload made on the calling thread or the message thread (requestUpdate(): a new damping, high cut or transform
+    type) keeps no such rule: the new convolvers are given the whole history and taken at the next block, as while music
+    plays, so that the shaping's change is heard at once on the tail too. In a pause that tail is the new shaping's render
+    of what was played, and a damping that lets the impulse ring longer raises it, as it would have rung. Only a reload
+    asked for in the background (a new impulse from the owner's file) tells a pause, and it alone is counted in samples.
+
     Where nothing has been played since the convolvers were made or reset, or nothing of them is heard (the gate is
     closed, or restarts them from silence, or the engine rests, as RestRule decides: its input has been silent for as long
     as its impulse reaches, and its output silent, so that nothing of them is left at any level), there is nothing to
