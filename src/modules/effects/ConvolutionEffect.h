@@ -42,7 +42,9 @@ public:
     void setInternalAttribute (int index, float value) override;
 
     bool hasTail() const override { return true; }
-    bool isSuspendedOnSilence() const override { return true; }
+    /** Never: the chain would pass a quiet input on as it is, whatever the gains, and cut the tail under its threshold.
+        The engine rests by itself once nothing of its impulse is left at any level, which saves the convolvers' work. */
+    bool isSuspendedOnSilence() const override { return false; }
     void voicesKilled() override { resetBase(); }
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void applyEffect (juce::AudioSampleBuffer&, int startSample, int numSamples) override;

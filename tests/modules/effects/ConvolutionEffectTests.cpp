@@ -72,6 +72,20 @@ TEST_F (ConvolutionEffectTests, ANewFileIsMadeIntoConvolversAtOnceAndHeardFromTh
     EXPECT_NEAR (output.getSample (1, 4 * blockSize - 1), 3.0f, 1.0e-5f);
 }
 
+TEST_F (ConvolutionEffectTests, TurnedOffWithItsDryPathGivesSilenceAtEveryLevel)
+{
+    // Noise at -110 dB peak, under the chain's threshold of silence, for 1.5 s, with both gains at -100 dB: once the wet
+    // gain has glided down, nothing is heard, as the chain never skips the effect and passes a quiet input on.
+    auto effect = create<ConvolutionEffect> ("Convolution");
+    effect->getBuffer().loadFromEmbeddedData (makeNoise (2, 4410, 12, 0.1f), 44100.0);
+    effect->setAttribute (ConvolutionEffect::DryGain, -100.0f, juce::dontSendNotification);
+    effect->setAttribute (ConvolutionEffect::WetGain, -100.0f, juce::dontSendNotification);
+
+    auto audio = makeNoise (2, 3 * 22050, 13, 3.16e-6f);
+    renderInBlocks (*effect, audio);
+    EXPECT_EQ (audio.getMagnitude (4 * blockSize, audio.getNumSamples() - 4 * blockSize), 0.0f);
+}
+
 TEST_F (ConvolutionEffectTests, ReadsAndPassesOnItsAttributesAsTheyAreStated)
 {
     using Effect = ConvolutionEffect;
