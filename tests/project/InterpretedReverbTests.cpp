@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 namespace vexa::test
 {
 namespace
@@ -65,20 +68,73 @@ struct InterpretedReverb : ::testing::Test
 
 TEST_F (InterpretedReverb, SetsItsNodesAsTheCompiledFormDoes)
 {
-    auto& network = build (holder, loadStoredNetwork());
-    ASSERT_EQ (network.getErrorList().getNumErrors(), 0) << network.getErrorList().getErrorMessage();
+    // The split container's own ranges, between the knobs and the nodes, change only the value that the split shows: the
+    // nodes get the same values with the stored ranges as with ranges changed, skewed, or of one value.
+    struct Case
+    {
+        const char* what;
+        std::optional<std::array<double, 3>> range; // the minimum, maximum and skew of each of the split's parameters
+    };
 
-    const auto valueOf = [&network] (const char* node, const char* parameter)
-    { return network.getNodeWithId (node)->findParameterById (parameter)->getValue(); };
+    auto storedShown = 0.0;
 
-    EXPECT_NEAR (valueOf ("wet_in", "Gain"), -19.43, 0.01);
-    EXPECT_NEAR (valueOf ("wet_out", "Gain"), -9.27, 0.01);
-    EXPECT_NEAR (valueOf ("dry_in", "Gain"), 0.0, 1.0e-9);
-    EXPECT_NEAR (valueOf ("dry_out", "Gain"), 0.0, 1.0e-6);
-    EXPECT_NEAR (valueOf ("wet_lp", "Frequency"), 5102.8, 0.1);
-    EXPECT_NEAR (valueOf ("wet_hp", "Frequency"), 21.35, 0.01);
-    EXPECT_NEAR (valueOf ("dry_lp", "Frequency"), 20000.0, 1.0e-6);
-    EXPECT_NEAR (valueOf ("dry_hp", "Frequency"), 20.0, 1.0e-6);
+    for (const auto& [what, range] : { Case { "the stored ranges", std::nullopt }, Case { "-30 to 50", std::array { -30.0, 50.0, 1.0 } },
+                                       Case { "skewed by 3", std::array { -100.0, 12.0, 3.0 } },
+                                       Case { "skewed by 0.2", std::array { 0.15, 0.77, 0.2 } }, Case { "of one value", std::array { 0.5, 0.5, 1.0 } } })
+    {
+        SCOPED_TRACE (what);
+        auto tree = loadStoredNetwork();
+
+        if (range)
+        {
+            const std::function<juce::ValueTree (const juce::ValueTree&)> findSplit = [&] (const juce::ValueTree& parent)
+            {
+                for (const auto& child : parent)
+                {
+                    if (child.hasType ("Node") && child["ID"] == "split")
+                        return child;
+
+                    if (const auto found = findSplit (child); found.isValid())
+                        return found;
+                }
+
+                return juce::ValueTree();
+            };
+
+            const auto parameters = findSplit (tree).getChildWithName ("Parameters");
+            ASSERT_EQ (parameters.getNumChildren(), 7);
+
+            for (auto parameter : parameters)
+            {
+                parameter.setProperty ("MinValue", (*range)[0], nullptr);
+                parameter.setProperty ("MaxValue", (*range)[1], nullptr);
+                parameter.setProperty ("SkewFactor", (*range)[2], nullptr);
+            }
+        }
+
+        NetworkHolderEffect owner { &controller };
+        owner.audioFile->loadFromEmbeddedData (impulse, rate);
+        auto& network = build (owner, tree);
+        ASSERT_EQ (network.getErrorList().getNumErrors(), 0) << network.getErrorList().getErrorMessage();
+
+        const auto valueOf = [&network] (const char* node, const char* parameter)
+        { return network.getNodeWithId (node)->findParameterById (parameter)->getValue(); };
+
+        EXPECT_NEAR (valueOf ("wet_in", "Gain"), -19.43, 0.01);
+        EXPECT_NEAR (valueOf ("wet_out", "Gain"), -9.27, 0.01);
+        EXPECT_NEAR (valueOf ("dry_in", "Gain"), 0.0, 1.0e-9);
+        EXPECT_NEAR (valueOf ("dry_out", "Gain"), 0.0, 1.0e-6);
+        EXPECT_NEAR (valueOf ("wet_lp", "Frequency"), 5102.8, 0.1);
+        EXPECT_NEAR (valueOf ("wet_hp", "Frequency"), 21.35, 0.01);
+        EXPECT_NEAR (valueOf ("dry_lp", "Frequency"), 20000.0, 1.0e-6);
+        EXPECT_NEAR (valueOf ("dry_hp", "Frequency"), 20.0, 1.0e-6);
+
+        // What the split shows is its own range's: -65.28 dB at the stored 0.31.
+        if (const auto shown = valueOf ("split", "WetIn"); ! range)
+            EXPECT_NEAR (storedShown = shown, -65.28, 0.01);
+        else
+            EXPECT_GT (std::abs (shown - storedShown), 1.0) << "the range was not taken";
+    }
 }
 
 TEST_F (InterpretedReverb, SoundsAsTheCompiledNetworkAndIsRestoredToTheSameSamples)
