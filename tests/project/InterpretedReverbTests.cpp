@@ -141,6 +141,10 @@ TEST_F (InterpretedReverb, SoundsAsTheCompiledNetworkAndIsRestoredToTheSameSampl
 {
     auto& network = build (holder, loadStoredNetwork());
 
+    // Never skipped by the chain as silent, as the compiled form is not: the skip would pass a quiet input on, whatever
+    // the gains.
+    EXPECT_EQ (network.isSuspendedOnSilence(), project::ScriptFx1::traits.isSuspendedOnSilence);
+
     nodalis::OpaqueNode compiled;
     makeCompiledReverb (compiled, holder, rate, blockSize);
 
