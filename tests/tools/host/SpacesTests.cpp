@@ -1,5 +1,9 @@
 #include "assets/Acoustics.h"
 #include "assets/ImpulseRecipes.h"
+#include "assets/ImpulseSynthesis.h"
+#include "base/threads/RestRule.h"
+#include "dsp/convolution/ImpulseShaping.h"
+#include "dsp/convolution/MultithreadedConvolver.h"
 #include "host/Options.h"
 #include "host/Render.h"
 #include "support/Signals.h"
@@ -123,6 +127,34 @@ TEST (Spaces, HoldTheirLimitsThroughTheBinaryAt48kHz)
 
     EXPECT_LT (std::ranges::max (loudness) - std::ranges::min (loudness), 1.5) << "loudness on pink noise at the stored values";
 }
+TEST (Spaces, AllReachBackLessFarThanTheSilenceAfterWhichTheToolTakesThePlugInToRestAtItsLowestRate)
+{
+    // The host tool knows when the plug-in rests, whatever the space, by the fixed reach of the rest rule. Each space
+    // reaches back as far as its impulse, resampled as the plug-in does it, and two of the convolver's largest
+    // partitions, whose size is a number of samples at every rate and so reaches furthest at the tool's lowest rate (the
+    // plug-in sets no predelay, which would add 4096 samples).
+    constexpr double lowestRate = 8000.0;
+    const auto limit = vexa::RestRule::spaceReachSeconds * lowestRate;
+
+    for (const auto& recipe : assets::impulseRecipes)
+    {
+        SCOPED_TRACE (recipe.name);
+        const auto impulse = vexa::copyAndResampleImpulse (assets::synthesiseImpulse (recipe),
+                                                           vexa::getResampleFactor (lowestRate, assets::impulseSampleRate));
+        const auto length = (size_t) impulse.getNumSamples();
+        ASSERT_GT (length, 0u);
+        size_t largest = 0;
+
+        for (const auto block : { 32, 64, 128, 512, 8192 })
+            largest = std::max (largest, vexa::MultithreadedConvolver ({ impulse.getReadPointer (0), length }, block)
+                                             .getSpectra()
+                                             .partitionSizes.back());
+
+        const auto reach = (double) (length + 2 * largest);
+        EXPECT_LT (reach, limit) << reach / lowestRate << " s";
+    }
+}
+
 TEST (Spaces, AChangeInAPauseNeverRaisesTheReverbOfWhatWasPlayedBeforeIt)
 {
     // Pink noise to 2 s and a pause to 7 s, in exact zeros or over a noise floor at -96 dB RMS, as a recording has; a
