@@ -27,7 +27,9 @@ public:
     static constexpr double quietSeconds = 0.05;
 
     /** How long the plug-in's input stays silent before it may rest, whatever its space: longer than the longest of its
-        spaces reaches back, with the convolver's partitions, at any rate (9.8 s, and 11.9 s at 8 kHz). */
+        spaces reaches back, with the convolver's partitions, at 8 kHz, the host tool's lowest rate, and above (9.8 s, and
+        11.8 s at 8 kHz, as two partitions of 8192 samples add 2 s there). Below about 7.4 kHz it reaches further, and
+        the plug-in rests later, by its own reach. */
     static constexpr double spaceReachSeconds = 12.0;
 
     /** Whether a sample is heard: one that is not zero, or too small to be a normal number, or one that is no number. */
