@@ -59,6 +59,9 @@ void PluginParameterAudioProcessor::setNonRealtime (bool isNowNonRealtime) noexc
 {
     AudioProcessor::setNonRealtime (isNowNonRealtime);
     controller.getSampleManager().setNonRealtime (isNowNonRealtime);
+
+    // Offline, a gap between blocks is no pause: a restore is heard at its time however long the host takes between them.
+    restorer.getHostActivity().setOffline (isNowNonRealtime);
 }
 
 void PluginParameterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

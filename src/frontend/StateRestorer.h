@@ -22,10 +22,11 @@ namespace vexa
     first block that begins handOverSeconds after that block's start: the knobs' values from that block, a new space
     handed over there by the reverb, which counts its request from the stamp. Where nothing has played since the plug-in
     was prepared, the restore is in force from the first sample; where the host has played nothing for a while before
-    that block (HostActivity), nothing has been heard since the restore either, and the whole of it is in force from that
-    block's first sample, the stamp telling the reverb so. Where nothing is heard from the stamp on, as the signal code
-    that plays with the stamp says it rests (ChangeStamp::setResting) and the input is silent, the restore comes with
-    the first block whose input sounds, if that is sooner, as the resting reverb's new space does. The thread has until
+    that block (HostActivity, which an offline render never pauses), nothing has been heard since the restore either,
+    and the whole of it is in force from that block's first sample, the stamp telling the reverb so. Where nothing is
+    heard from the stamp on, as the signal code that plays with the stamp says it rests (ChangeStamp::setResting) and
+    the input is silent, the restore comes with the first block whose input sounds, if that is sooner, as the resting
+    reverb's new space does. The thread has until
     that block to do the work; only where it has not does the audio thread wait for it there: at the block of the
     hand-over where the thread is behind (offline, faster than real time, or a machine far over its load), and where
     the hand-over is the stamping block itself, at the first block that sounds after rest or the first after a pause,

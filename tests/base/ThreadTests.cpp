@@ -389,4 +389,47 @@ TEST (HostActivity, TellsAPauseAsLastLookedAtWithoutAClock)
     activity.look();
     EXPECT_TRUE (activity.seemsPaused());
 }
+
+// Offline a gap between blocks says nothing of the music, however long: the host never pauses, whether the activity is
+// told so itself or follows a host's that renders offline.
+TEST (HostActivity, AnOfflineRenderNeverPauses)
+{
+    static std::atomic<std::int64_t> seconds { 0 };
+    const auto getTime = []() noexcept { return HostActivity::Clock::time_point (std::chrono::seconds (seconds.load())); };
+
+    for (const auto followsTheHost : { false, true })
+    {
+        SCOPED_TRACE (followsTheHost ? "following the host's" : "its own");
+        HostActivity activity, host;
+        activity.setClock (getTime);
+        activity.prepare (44100.0, 512);
+        host.prepare (44100.0, 512);
+        (followsTheHost ? host : activity).setOffline (true);
+
+        const auto play = [&]
+        {
+            activity.beginBlock();
+            activity.follow (host);
+            activity.endBlock();
+        };
+
+        play();
+        seconds += 10;
+        EXPECT_FALSE (activity.isPaused());
+        activity.look();
+        EXPECT_FALSE (activity.seemsPaused());
+        activity.beginBlock();
+        EXPECT_FALSE (activity.wasPausedBeforeBlock());
+        activity.endBlock();
+
+        // Live again, the same gap is a pause.
+        (followsTheHost ? host : activity).setOffline (false);
+        play();
+        seconds += 10;
+        EXPECT_TRUE (activity.isPaused());
+        activity.beginBlock();
+        EXPECT_TRUE (activity.wasPausedBeforeBlock());
+        activity.endBlock();
+    }
+}
 } // namespace vexa::test

@@ -856,7 +856,15 @@ TEST (Convolution, AReloadAskedWhileTheHostPlaysNothingIsInForceFromTheNextBlock
     // A host that stops its transport calls no block until it plays again, and nothing is heard meanwhile. Where it has
     // called none for longer than four of its longest blocks and no less than 200 ms, a space asked for then takes over
     // at the next block, with the old tail, as if it had been in force all along; a shorter pause is a host that plays,
-    // and keeps the hand-over 100 ms after the next block. The engines' clock stands still but for the pause.
+    // and keeps the hand-over 100 ms after the next block. An offline render has no pause, whatever the time between
+    // blocks: the engine's own, or the host's that it follows. The engines' clock stands still but for the pause.
+    enum class Offline
+    {
+        no,
+        engine,
+        host
+    };
+
     struct Case
     {
         const char* name;
@@ -864,6 +872,7 @@ TEST (Convolution, AReloadAskedWhileTheHostPlaysNothingIsInForceFromTheNextBlock
         double pauseSeconds;
         bool atOnce, loaderFinishesFirst;
         int hostBlock = 0; // where the engine is given the host's blocks in parts
+        Offline offline = Offline::no;
     };
 
     const Case cases[] { { "a pause longer than 200 ms", 512, 0.25, true, true },
@@ -872,7 +881,9 @@ TEST (Convolution, AReloadAskedWhileTheHostPlaysNothingIsInForceFromTheNextBlock
                          { "a pause longer than 200 ms but shorter than four long blocks", 4096, 0.3, false, false },
                          { "a pause longer than four long blocks", 4096, 0.4, true, true },
                          { "a pause shorter than four of the host's blocks, given in parts", 512, 0.3, false, false, 4096 },
-                         { "a pause longer than four of the host's blocks, given in parts", 512, 0.4, true, true, 4096 } };
+                         { "a pause longer than four of the host's blocks, given in parts", 512, 0.4, true, true, 4096 },
+                         { "offline, a gap of 10 s", 512, 10.0, false, false, 0, Offline::engine },
+                         { "in a host's offline render given in parts, a gap of 10 s", 512, 10.0, false, false, 4096, Offline::host } };
 
     static std::atomic<std::int64_t> ticks { 0 };
     const auto getTime = [] () noexcept { return HostActivity::Clock::time_point (HostActivity::Clock::duration (ticks.load())); };
@@ -896,8 +907,10 @@ TEST (Convolution, AReloadAskedWhileTheHostPlaysNothingIsInForceFromTheNextBlock
         const auto input = makeNoise (2, length, 33, 0.5f);
         Engine changed (oldImpulse, test.block), old (oldImpulse, test.block), steady (newImpulse, test.block);
         changed.getHostActivity().setClock (getTime);
+        changed.nonRealtimeModeChanged (test.offline == Offline::engine);
         HostActivity host;
         host.prepare (44100.0, test.hostBlock);
+        host.setOffline (test.offline == Offline::host);
 
         const auto play = [&] (Engine& engine, int start, int end)
         {

@@ -31,14 +31,15 @@ TEST (StateRestorer, ARestorePostedWhileTheHostPlaysNothingIsHeardFromTheNextBlo
     // A host that stops its transport calls no block until it plays again. Once it has called none for longer than four
     // of its longest blocks and no less than 200 ms, a restore posted meanwhile is released at the next block, as one
     // before anything has played is, and its stamp says so; otherwise at the first block that starts 100 ms after the
-    // stamp. The restorer's clock stands still but for the pause.
+    // stamp. An offline render never pauses, whatever the time between its blocks. The restorer's clock stands still
+    // but for the pause.
     struct Case
     {
         const char* name;
         int blocksBefore;
         double pauseSeconds;
         int maximumBlock;
-        bool atOnce;
+        bool atOnce, offline = false;
     };
 
     const Case cases[] { { "before anything has played", 0, 0.0, 512, true },
@@ -46,7 +47,9 @@ TEST (StateRestorer, ARestorePostedWhileTheHostPlaysNothingIsHeardFromTheNextBlo
                          { "after a pause of 150 ms", 20, 0.15, 512, false },
                          { "after a pause of 250 ms", 20, 0.25, 512, true },
                          { "after a pause of 250 ms, with blocks of up to 4096 samples", 20, 0.25, 4096, false },
-                         { "after a pause of 400 ms, with blocks of up to 4096 samples", 20, 0.4, 4096, true } };
+                         { "after a pause of 400 ms, with blocks of up to 4096 samples", 20, 0.4, 4096, true },
+                         { "offline, before anything has played", 0, 0.0, 512, true, true },
+                         { "offline, after a gap of 10 s", 20, 10.0, 512, false, true } };
 
     constexpr int block = 512, handOverBlocks = (4410 + block - 1) / block;
     Input input (block);
@@ -56,6 +59,7 @@ TEST (StateRestorer, ARestorePostedWhileTheHostPlaysNothingIsHeardFromTheNextBlo
         SCOPED_TRACE (test.name);
         StateRestorer restorer;
         restorer.getHostActivity().setClock (getTime);
+        restorer.getHostActivity().setOffline (test.offline);
         restorer.prepare (44100.0, test.maximumBlock);
 
         std::atomic<int> applied { 0 };

@@ -18,7 +18,11 @@ namespace vexa
     begin and end; any thread may ask. The clock is steady_clock's, or another in tests.
 
     Signal code that is given the host's blocks in shorter parts knows only the length of those: while the plug-in plays
-    a block, it finds the host's own activity (Playing) and follows its longest block.
+    a block, it finds the host's own activity (Playing) and follows its longest block, and whether it renders offline.
+
+    In an offline render a gap between two blocks says nothing of the music: an export on a loaded machine, or a host
+    that does other work between its blocks, must give the same samples every time. There only the host's own calls
+    tell that nothing was heard (a new prepare, a reset), and no clock is read: the host never seems to pause.
 */
 class HostActivity
 {
@@ -37,11 +41,17 @@ public:
         pause.store (ownPause);
     }
 
-    /** Audio thread, at a block's start: a pause is no shorter than the host's, whose blocks may be longer. */
+    /** Audio thread, at a block's start: a pause is no shorter than the host's, whose blocks may be longer, and the
+        host's offline render is one here too. */
     void follow (const HostActivity& host) noexcept
     {
         pause.store (std::max (ownPause, host.pause.load (std::memory_order_relaxed)), std::memory_order_relaxed);
+        hostOffline.store (host.isOffline(), std::memory_order_relaxed);
     }
+
+    /** Any thread, before the blocks that it is for: whether the host renders offline, where it never pauses. */
+    void setOffline (bool isOffline) noexcept { offline.store (isOffline); }
+    bool isOffline() const noexcept { return offline.load() || hostOffline.load (std::memory_order_relaxed); }
 
     /** On the audio thread, for a block: the signal code that it plays can find the host's activity. */
     class Playing
@@ -77,12 +87,15 @@ public:
         inBlock.store (false);
     }
 
-    /** Audio thread, during a block: whether the host had played nothing for a while before it. */
-    bool wasPausedBeforeBlock() const noexcept { return getTicks() - lastEnd.load (std::memory_order_relaxed) > pause.load(); }
+    /** Audio thread, during a block: whether the host had played nothing for a while before it. Never offline. */
+    bool wasPausedBeforeBlock() const noexcept
+    {
+        return ! isOffline() && getTicks() - lastEnd.load (std::memory_order_relaxed) > pause.load();
+    }
 
     /** Any thread: whether no block plays now, and none has for a while. Once it holds, the next block's
-        wasPausedBeforeBlock() holds too. */
-    bool isPaused() const noexcept { return ! inBlock.load() && getTicks() - lastEnd.load() > pause.load(); }
+        wasPausedBeforeBlock() holds too. Never offline. */
+    bool isPaused() const noexcept { return ! isOffline() && ! inBlock.load() && getTicks() - lastEnd.load() > pause.load(); }
 
     bool isInBlock() const noexcept { return inBlock.load(); }
 
@@ -110,6 +123,6 @@ private:
     std::atomic<Now> now { &Clock::now };
     std::atomic<std::int64_t> lastEnd { std::numeric_limits<std::int64_t>::min() / 2 }, pause { 0 };
     std::int64_t ownPause = 0;
-    std::atomic<bool> inBlock { false }, wasPausedWhenLooked { false };
+    std::atomic<bool> inBlock { false }, wasPausedWhenLooked { false }, offline { false }, hostOffline { false };
 };
 } // namespace vexa

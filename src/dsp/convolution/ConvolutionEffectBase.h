@@ -56,7 +56,8 @@ namespace vexa
     either: the new convolvers, given the input that the old ones had up to there, take over at once, from that block's
     first sample, with no crossfade, and the output is the new impulse's own render of the input, as if it had been in
     force all along, the old tail too. The loader gives them that input during the pause, so the audio thread waits for
-    it there only where the pause was too short for the work.
+    it there only where the pause was too short for the work. An offline render has no such pause, whatever the time
+    between its blocks.
 
     A change asked for in the background, as a host's restore asks for it, is counted in samples, so that a render comes
     out the same each time, offline or in real time, whatever the threads' pace: the first block that the audio thread
@@ -181,7 +182,13 @@ public:
 
     /** Moves the work on the tail off the audio thread, except while the host renders offline. */
     void setUseBackgroundThread (bool shouldUse);
-    void nonRealtimeModeChanged (bool isNonRealtime) override { nonRealtime = isNonRealtime; }
+
+    /** Offline the host never pauses (HostActivity): a change is heard at its time, whatever the gaps between blocks. */
+    void nonRealtimeModeChanged (bool isNonRealtime) override
+    {
+        nonRealtime = isNonRealtime;
+        activity.setOffline (isNonRealtime);
+    }
 
     bool isProcessingEnabled() const noexcept { return processInput; }
     bool usesBackgroundThread() const noexcept { return useBackgroundThread; }
