@@ -85,11 +85,18 @@ void StateRestorer::carryOutHere()
 bool StateRestorer::carryOutNext()
 {
     // The one that is stamped, or, while none waits to be heard, the last that the host asked for: what it does is
-    // held back until the audio thread stamps it and has it heard.
+    // held back until the audio thread stamps it and has it heard. Not while the block that released the one before is
+    // under way: the signal code takes up what that one held back in that block, and a later one would hold it back
+    // again in its place.
     auto change = stamp.getLastStamped();
 
     if (change == stamp.getLastReleased())
+    {
+        if (releasing.load (std::memory_order_acquire) != 0)
+            return false;
+
         change = posted.load (std::memory_order_acquire);
+    }
 
     if (change <= applied.load (std::memory_order_relaxed))
         return false;
@@ -143,6 +150,7 @@ void StateRestorer::prepare (double sampleRate, int maximumBlockSize)
     activity.prepare (sampleRate, maximumBlockSize);
     position = 0;
     hasPlayed = false;
+    releasing = 0;
     stamp.setPosition (0);
 }
 
@@ -211,6 +219,7 @@ void StateRestorer::beginBlock (std::span<const float* const> input, int numSamp
             wait.pause();
     }
 
+    releasing.store (change, std::memory_order_release);
     stamp.release (change);
 }
 
@@ -218,6 +227,9 @@ void StateRestorer::endBlock (int numSamples) noexcept
 {
     position += numSamples;
     activity.endBlock();
+
+    if (releasing.exchange (0, std::memory_order_acq_rel) != 0 && posted.load (std::memory_order_acquire) > stamp.getLastReleased())
+        wake();
 
     hasPlayed = hasPlayed || numSamples > 0;
 }

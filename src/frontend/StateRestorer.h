@@ -35,7 +35,9 @@ namespace vexa
     released unapplied when it is stamped, and nothing waits for it.
 
     Restores that come while one is stamped and not yet heard wait for it; of those, the last wins, and it is stamped at
-    the block where the one before is heard. None is lost that comes after the one before was heard.
+    the block after the one where the one before is heard, and carried out once that block has ended, so that nothing
+    of it takes the place of what the one before has the signal code take up in that block. None is lost that comes
+    after the one before was heard.
 
     What the host sets while a restore waits comes after it: the restorer's thread hands it over with the restore, before
     the restore counts as carried out (getNumApplied()), so that a host that finds it carried out finds those values in
@@ -143,6 +145,7 @@ private:
     // The audio thread's own, or that of a thread that plays while it does not.
     std::int64_t position = 0, dueAt = 0, handOverDelay = 4410;
     bool hasPlayed = false, quietSinceStamp = false;
+    std::atomic<std::uint64_t> releasing { 0 }; // the restore released by the block under way
     std::atomic<int> numWaits { 0 };
     std::atomic<double> lastWorkSeconds { 0.0 };
 };

@@ -1,4 +1,5 @@
 #include "frontend/StateRestorer.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -219,5 +220,74 @@ TEST (StateRestorer, CarriedOutOnTheCallersThreadTheLastRestoreAskedForIsInForce
     EXPECT_EQ (applied, (std::vector<std::string> { "second", "third" }));
     EXPECT_EQ (restorer.getStamp().getLastReleased(), 3u);
     EXPECT_EQ (inScope, (std::vector<bool> { true, true }));
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST (StateRestorer, ARestoreThatWaitsForTheOneBeforeIsCarriedOutOnceTheBlockThatReleasedThatOneHasEnded)
+{
+    // The signal code takes up what a restore held back in the block that releases it. A restore asked for while that
+    // one waited is carried out only once that block has ended, so that it can't hold any of it back again in its place;
+    // it is stamped at the next block, and heard 100 ms after that one.
+    constexpr int block = 512, handOverBlocks = (4410 + block - 1) / block;
+    StateRestorer restorer;
+    restorer.getHostActivity().setClock (getTime);
+    restorer.prepare (44100.0, block);
+    std::atomic<int> released { 0 };
+    std::atomic<bool> inBlock { false }, carriedOutInBlock { false };
+    restorer.start (
+        [&] (const juce::MemoryBlock&)
+        {
+            if (inBlock && released == 1)
+                carriedOutInBlock = true;
+        },
+        [] (std::uint64_t) {});
+
+    Input input (block);
+    const auto& stamp = restorer.getStamp();
+    const auto play = [&] (const std::function<void()>& inside = {})
+    {
+        restorer.beginBlock (input.get (true), block);
+        inBlock = true;
+        released = (int) stamp.getLastReleased();
+
+        if (inside)
+            inside();
+
+        inBlock = false;
+        restorer.endBlock (block);
+    };
+
+    for (int i = 0; i < 20; ++i)
+        play();
+
+    restorer.post ("first", 5);
+    play();
+    ASSERT_EQ (stamp.getLastStamped(), 1u);
+    ASSERT_TRUE (pumpUntil ([&] { return restorer.getNumApplied() == 1; }));
+
+    for (int i = 1; i < handOverBlocks; ++i)
+        play();
+
+    restorer.post ("second", 6);
+    play (
+        [&]
+        {
+            EXPECT_EQ (stamp.getLastReleased(), 1u);
+            EXPECT_FALSE (pumpUntil ([&] { return restorer.getNumApplied() == 2; }, 100)) << "carried out while the block plays";
+        });
+
+    EXPECT_FALSE (carriedOutInBlock.load());
+    EXPECT_TRUE (pumpUntil ([&] { return restorer.getNumApplied() == 2; }));
+    play();
+    EXPECT_EQ (stamp.getLastStamped(), 2u);
+    EXPECT_EQ (stamp.getLastReleased(), 1u);
+
+    for (int i = 0; i < handOverBlocks; ++i)
+        play();
+
+    EXPECT_EQ (stamp.getLastReleased(), 2u);
+    restorer.stop();
 }
 } // namespace vexa::test
