@@ -497,7 +497,10 @@ TEST (Convolution, ABackgroundReloadWithMoreThanAPausesLengthOfInputBehindItHasT
         });
     engine.prepareBase (44100.0, block);
     engine.resetBase();
-    ASSERT_EQ (counts.size(), 1u);
+
+    // The pair in force's, and those that keep the owner's settings for new pairs, which hear nothing.
+    const auto prepared = counts.size();
+    ASSERT_GE (prepared, 1u);
 
     auto heard = input;
     std::binary_semaphore atRequest { 0 }, requested { 0 };
@@ -521,11 +524,11 @@ TEST (Convolution, ABackgroundReloadWithMoreThanAPausesLengthOfInputBehindItHasT
                 {
                     const std::scoped_lock guard (countsLock);
 
-                    if (counts.size() < 3)
+                    if (counts.size() < prepared + 2)
                         return false;
 
-                    for (size_t n = 1; n < counts.size(); ++n)
-                        if (n - 1 < before.size() && *counts[n] <= before[n - 1])
+                    for (size_t n = prepared; n < counts.size(); ++n)
+                        if (n - prepared < before.size() && *counts[n] <= before[n - prepared])
                             return false;
 
                     return true;
@@ -541,7 +544,7 @@ TEST (Convolution, ABackgroundReloadWithMoreThanAPausesLengthOfInputBehindItHasT
                     const std::scoped_lock guard (countsLock);
                     before.clear();
 
-                    for (size_t n = 1; n < counts.size(); ++n)
+                    for (size_t n = prepared; n < counts.size(); ++n)
                         before.push_back (*counts[n]);
                 }
 
@@ -556,7 +559,7 @@ TEST (Convolution, ABackgroundReloadWithMoreThanAPausesLengthOfInputBehindItHasT
     requested.release();
     audio.join();
 
-    EXPECT_EQ (counts.size(), 3u) << "the pair and its twin";
+    EXPECT_EQ (counts.size(), prepared + 2) << "the pair and its twin";
     EXPECT_TRUE (keptPace) << "the loader left a pair's input until the hand-over was near";
     EXPECT_EQ (engine.getNumWaitsForLoader(), 0) << "a block waited for the loader";
     EXPECT_FALSE (engine.isReloading());
@@ -980,6 +983,99 @@ TEST (Convolution, AReloadAskedWhileTheHostPlaysNothingIsInForceFromTheNextBlock
             EXPECT_EQ (firstDifference, handOverAt + 1);
         }
     }
+}
+
+TEST (Convolution, NewConvolversPlayTheHistoryThroughTheirWetStageWithTheSettingsOfTheBlockAfterTheRequest)
+{
+    // A low-pass after the convolvers, whose coefficient the owner sets: new convolvers play the history through one of
+    // their own with the setting of the first block after the request, whether the loader gets there before the owner
+    // changes it, just before the hand-over, or only after; from the hand-over on they follow the owner's.
+    struct LowPass final : ConvolutionEffectBase::WetStage
+    {
+        explicit LowPass (const std::atomic<float>& ownersCoefficient) : owners (ownersCoefficient) { takeSettings (nullptr); }
+
+        void process (std::span<float* const> wet, int numSamples) noexcept override
+        {
+            for (size_t channel = 0; channel < wet.size(); ++channel)
+                for (int i = 0; i < numSamples; ++i)
+                    wet[channel][i] = memory[channel] += taken * (wet[channel][i] - memory[channel]);
+        }
+
+        void reset() noexcept override { memory = {}; }
+
+        void takeSettings (const WetStage* from) noexcept override
+        {
+            const auto* other = dynamic_cast<const LowPass*> (from);
+            taken = other != nullptr ? other->taken.load() : owners.load();
+        }
+
+        const std::atomic<float>& owners;
+        std::atomic<float> taken;
+        std::array<float, 2> memory {};
+    };
+
+    constexpr int block = 512, requestAt = 20 * block, handOverAt = requestAt + (4410 + block - 1) / block * block;
+    constexpr int length = handOverAt + 40 * block;
+    const auto input = makeNoise (2, length, 41, 0.5f);
+    const auto oldImpulse = makeNoise (2, 6000, 42, 0.1f), newImpulse = makeNoise (2, 9000, 43, 0.1f);
+
+    const auto render = [&] (bool loaderIsDoneFirst)
+    {
+        std::atomic<float> coefficient { 0.5f };
+        juce::WaitableEvent mayDecode;
+        Engine engine (oldImpulse, block);
+        engine.setWetStages ([&] (double, int) { return std::make_unique<LowPass> (coefficient); });
+        engine.prepareBase (44100.0, block);
+        engine.resetBase();
+
+        Buffer heard (2, length);
+        const auto play = [&] (int start, int end)
+        {
+            Buffer part (2, end - start);
+
+            for (int channel = 0; channel < 2; ++channel)
+                part.copyFrom (channel, 0, input, channel, start, end - start);
+
+            const auto output = engine.run (part, { block });
+
+            for (int channel = 0; channel < 2; ++channel)
+                heard.copyFrom (channel, start, output, channel, 0, end - start);
+        };
+
+        play (0, requestAt);
+        engine.loadLater (newImpulse);
+        {
+            const std::scoped_lock guard (engine.lock);
+            engine.impulse.decode = [&mayDecode, decode = engine.impulse.decode] (ConvolutionEffectBase::Impulse& impulse)
+            {
+                mayDecode.wait();
+                return decode (impulse);
+            };
+        }
+
+        engine.requestUpdateInBackground();
+        play (requestAt, requestAt + block);
+
+        if (loaderIsDoneFirst)
+            mayDecode.signal();
+
+        play (requestAt + block, handOverAt);
+
+        if (loaderIsDoneFirst)
+        {
+            EXPECT_TRUE (pumpUntil ([&] { return ! engine.isReloading(); }));
+        }
+
+        coefficient = 0.05f;
+        mayDecode.signal();
+        play (handOverAt, length);
+        EXPECT_FALSE (engine.isReloading());
+        return heard;
+    };
+
+    const auto doneFirst = render (true), doneAfter = render (false);
+    EXPECT_GT (getLargestDifference (doneFirst, Engine (oldImpulse, block).run (input, { block })), 0.01f) << "the new space is not heard";
+    EXPECT_EQ (getLargestDifference (doneFirst, doneAfter), 0.0f);
 }
 
 TEST (Convolution, ASecondChangeDuringACrossfadeMakesNoClick)

@@ -290,6 +290,12 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
     if (newSampleRate <= 0.0)
         return;
 
+    if (makeWetStage != nullptr && requestSettings == nullptr)
+    {
+        stampSettings = makeWetStage (newSampleRate, blockSize);
+        requestSettings = makeWetStage (newSampleRate, blockSize);
+    }
+
     // Another file that has come since is left to the loader, as a request made meanwhile would have been.
     auto impulse = getImpulse();
 
@@ -410,6 +416,13 @@ void ConvolutionEffectBase::reloadFrom (Impulse source, std::uint64_t request, L
 
     auto& pair = static_cast<ConvolverPair&> (*convolvers);
 
+    // The history is played with the owner's settings of the block that the audio thread fixed them at, whenever this
+    // thread gets to it; in a pause, with those of now.
+    const auto* settings = window.scheduled ? requestSettings.get() : nullptr;
+
+    if (pair.stage != nullptr)
+        pair.stage->takeSettings (settings);
+
     if (! window.fresh)
     {
         const auto longest = std::min (pair.impulse->samples.getNumSamples(), (int) (historySeconds * sampleRate));
@@ -424,6 +437,9 @@ void ConvolutionEffectBase::reloadFrom (Impulse source, std::uint64_t request, L
             auto& twin = static_cast<ConvolverPair&> (*pair.recent);
             twin.request = request;
             twin.isScheduled = true;
+
+            if (twin.stage != nullptr)
+                twin.stage->takeSettings (settings);
 
             for (auto* measured : { &pair, &twin })
             {
@@ -464,7 +480,8 @@ bool ConvolutionEffectBase::waitForSchedule (std::uint64_t request, Loader& sche
 
         if (schedule.request.load (std::memory_order_acquire) == request)
         {
-            window = { schedule.at.load(), schedule.historyStart.load(), schedule.epoch.load(), schedule.fresh.load(), schedule.atOnce.load() };
+            window = { schedule.at.load(),    schedule.historyStart.load(), schedule.epoch.load(),
+                       schedule.fresh.load(), schedule.atOnce.load(),       true };
 
             if (schedule.request.load (std::memory_order_acquire) == request)
                 break;

@@ -105,6 +105,12 @@ public:
         Each pair of convolvers has one of its own, which hears that pair's output alone, and a crossfade comes after it.
         New convolvers play the last 150 ms of the input that they are given through theirs, which then remembers what it
         would have had the new impulse played all along.
+
+        What the owner's settings are (a cutoff) when a stage plays the input's history must not depend on when the thread
+        that plays it gets there, or a render would come out otherwise under load. So a stage follows the settings that it
+        last took: the stages that play take the owner's at each block, and new convolvers' those of the block that
+        stamped the change that asked for them (ChangeStamp), or else of the first block after the request, until they
+        play.
     */
     class WetStage
     {
@@ -116,6 +122,12 @@ public:
 
         /** Forgets what it has heard. */
         virtual void reset() noexcept = 0;
+
+        /** Takes the owner's settings as they are now, or, given another of the owner's stages, the ones that it took, and
+            follows them until told again; until then, those it was made with. On the thread that may process it, or on
+            the audio thread for one that no other thread processes. A stage that follows no settings of the owner's
+            needs nothing here. */
+        virtual void takeSettings (const WetStage* from) noexcept { juce::ignoreUnused (from); }
     };
 
     using WetStageFactory = std::function<std::unique_ptr<WetStage> (double sampleRate, int blockSize)>;
@@ -264,6 +276,7 @@ private:
         std::int64_t at = 0, historyStart = 0;
         std::uint32_t epoch = 0;
         bool fresh = false, atOnce = false;
+        bool scheduled = false; // by the audio thread, which fixed the settings that the history is played with
     };
 
     void handleAsyncUpdate() override;
@@ -359,6 +372,11 @@ private:
 
     WetStageFactory makeWetStage;
     int stageLead = 0;
+
+    // The owner's settings at the block that stamped the last change that the audio thread saw, and at the block that
+    // fixed the last hand-over, which new convolvers play the history with. Only the audio thread writes them.
+    std::unique_ptr<WetStage> stampSettings, requestSettings;
+    std::uint64_t settingsStamp = 0;
 
     // The audio thread's own. A queued pair waits for a crossfade to end.
     PairPtr current, fading, queued;

@@ -171,6 +171,15 @@ void ConvolutionEffectBase::followRequests() noexcept
         latest = latestRequest.load();
     }
 
+    // What new convolvers that a change asks for play the history with is the owner's settings at the block that
+    // stamped the change, wherever the request fell after it.
+    if (const auto* playing = ChangeStamp::getPlaying();
+        playing != nullptr && stampSettings != nullptr && playing->getLastStamped() != settingsStamp)
+    {
+        settingsStamp = playing->getLastStamped();
+        stampSettings->takeSettings (nullptr);
+    }
+
     // A request of a change that the audio thread has yet to stamp waits for that block.
     if (latest != seenRequest && stampedRequest.load (std::memory_order_relaxed) == latest && ! getTicket().isStamped())
         latest = seenRequest;
@@ -199,6 +208,9 @@ void ConvolutionEffectBase::followRequests() noexcept
         handOverAt = fresh || atOnce ? written : from + handOverDelay;
         handOverAtOnce = atOnce;
         isAwaitingHandOver = true;
+
+        if (requestSettings != nullptr)
+            requestSettings->takeSettings (isStamped ? stampSettings.get() : nullptr);
 
         schedule.at.store (from, std::memory_order_relaxed);
         schedule.historyStart.store (start, std::memory_order_relaxed);
@@ -487,6 +499,11 @@ void ConvolutionEffectBase::renderWet (Channels input, int numSamples) noexcept
     const auto isCrossfading = isHandingOver();
     const std::array outputs { wet[0].data(), wet[1].data() }, fadingOutputs { fadingWet[0].data(), fadingWet[1].data() };
     const Channels output { outputs.data(), input.size() }, fadingOutput { fadingOutputs.data(), input.size() };
+
+    // What plays follows the owner's settings of the block.
+    for (const auto* pair : { &current, &fading })
+        if (auto* stage = ConvolverPair::getStage (*pair))
+            stage->takeSettings (nullptr);
 
     for (size_t channel = 0; channel < input.size(); ++channel)
     {
