@@ -2,6 +2,7 @@
 // in which workstations set a plug-in up and restore it, offline and in real time.
 
 #include "base/files/Decoding.h"
+#include "base/threads/HostActivity.h"
 #include "host/Render.h"
 #include "support/MessageLoop.h"
 #include "support/Signals.h"
@@ -53,9 +54,12 @@ void onMessageThread (const std::function<void()>& call)
 }
 
 /** What the binary, loaded in this process, makes of the clip from one state on, restored to the others at their
-    blocks, set up and restored as the order has it. */
+    blocks, set up and restored as the order has it. In real time, where this thread left as long as a host that plays
+    ever leaves between two blocks (a loaded machine may stall it so), the plug-in rightly takes that for the host's
+    pause, in which a restore is heard at once: the render then tells nothing of a host that plays, and says so in
+    paused. Offline no gap is a pause. stallAfter stalls this thread so after that restore. */
 Buffer renderWithRestores (Format format, const Clip& clip, Options::Order order, bool realtime, const Values& first,
-                           const std::vector<Restore>& restores)
+                           const std::vector<Restore>& restores, bool* paused = nullptr, int stallAfter = -1)
 {
     const auto plugin = HostedPlugin::load (format);
     const auto offline = ! realtime;
@@ -86,16 +90,35 @@ Buffer renderWithRestores (Format format, const Clip& clip, Options::Order order
     }
 
     auto output = clip.samples;
+    using Clock = std::chrono::steady_clock;
+    const auto shortestPause = std::chrono::duration<double> (vexa::HostActivity::shortestPauseSeconds);
+
+    if (paused != nullptr)
+        *paused = false;
 
     const auto renderBlocks = [&] (const std::function<void (const juce::MemoryBlock&)>& restore)
     {
+        // From the start of a block to the end of the next: no shorter than the time between them that the plug-in sees.
+        auto lastStart = Clock::now();
+
         for (int start = 0, next = 0; start < output.getNumSamples(); start += blockSize)
         {
             for (; next < (int) restores.size() && restores[(size_t) next].at == start; ++next)
+            {
                 restore (states[(size_t) next]);
 
+                if (next == stallAfter)
+                    std::this_thread::sleep_for (shortestPause * 1.5);
+            }
+
+            const auto blockStart = Clock::now();
             Buffer block (output.getArrayOfWritePointers(), 2, start, std::min (blockSize, output.getNumSamples() - start));
             plugin->process (block);
+
+            if (paused != nullptr && realtime && start > 0 && Clock::now() - lastStart >= shortestPause)
+                *paused = true;
+
+            lastStart = blockStart;
         }
     };
 
@@ -146,13 +169,27 @@ TEST_P (HostOrderKnobs, FiveRendersWithRestoresOfKnobsAndSpacesWhileItPlaysAreTh
                0.01f)
         << "the restores are not heard";
 
+    // The first render of each order stalls as long as a host's pause after the first restore. Offline that changes
+    // nothing. Live it is a host that paused, which hears the restore at once; a live render in which this thread
+    // stalled so is played again.
     for (const auto& [order, name] : orders)
         for (const auto realtime : { false, true })
             for (int turn = 0; turn < 5; ++turn)
             {
                 SCOPED_TRACE (juce::String (name) + (realtime ? " live, turn " : " offline, turn ") + juce::String (turn));
-                EXPECT_EQ (vexa::test::getLargestDifference (renderWithRestores (GetParam(), clip, order, realtime, first, restores), expected),
-                           0.0f);
+                auto paused = false;
+                auto heard = renderWithRestores (GetParam(), clip, order, realtime, first, restores, &paused, turn == 0 ? 0 : -1);
+
+                if (realtime && turn == 0)
+                {
+                    EXPECT_GT (vexa::test::getLargestDifference (heard, expected), 0.01f) << "a live host's pause is not heard";
+                }
+
+                for (int again = 0; paused && again < 8; ++again)
+                    heard = renderWithRestores (GetParam(), clip, order, realtime, first, restores, &paused);
+
+                ASSERT_FALSE (paused) << "the machine stalled every render";
+                EXPECT_EQ (vexa::test::getLargestDifference (heard, expected), 0.0f);
             }
 }
 
