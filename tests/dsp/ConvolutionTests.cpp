@@ -1262,6 +1262,89 @@ TEST (Convolution, APrepareAtTheRateAndBlockSizeItHasPlaysAsTheFirstWhateverWasU
     }
 }
 
+/** A wet stage whose memory rings long: a one-pole low-pass. */
+struct RingingStage final : ConvolutionEffectBase::WetStage
+{
+    void process (std::span<float* const> wet, int numSamples) noexcept override
+    {
+        for (size_t channel = 0; channel < wet.size(); ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                wet[channel][i] = memory[channel] = 0.999f * memory[channel] + 0.001f * wet[channel][i];
+    }
+
+    void reset() noexcept override { memory = {}; }
+
+    std::array<float, 2> memory {};
+};
+
+TEST (Convolution, APrepareAtTheRateAndBlockSizeItHasPutsEveryStateBackInPlaceAsTheFirstLeftIt)
+{
+    // Long enough for a tail stage of each partition size.
+    const auto first = makeNoise (2, 100000, 7, 0.02f), second = makeNoise (2, 60000, 9, 0.02f);
+    const auto input = makeNoise (2, 30011, 8), next = makeNoise (2, 40000, 10);
+    const std::vector<int> uneven { 100, 37, 512, 1 };
+
+    const auto setUp = [] (Engine& engine, float predelay)
+    {
+        engine.setWetStages ([] (double, int) { return std::make_unique<RingingStage>(); });
+        engine.setUseBackgroundThread (true);
+        engine.setDryGain (0.5f);
+        engine.setWetGain (0.7f);
+        engine.setPredelay (predelay);
+    };
+
+    // The convolvers' own state is put back by the prepare alone; the ramps, the gate and the predelay's line by the
+    // reset that an owner makes after it.
+    struct Case
+    {
+        const char* name;
+        std::function<void (Engine&)> before;
+        const Buffer& heard;
+        bool isReset = false;
+        float predelay = 3.0f;
+    };
+
+    // Each leaves a partition part-filled and a row of a tail's steps under way, and something more.
+    const Case cases[] {
+        { "in the tail", [&] (Engine& engine) { engine.run (input, uneven); }, first },
+        { "in the middle of the ramps and of a predelay's change",
+          [&] (Engine& engine) { engine.run (input, uneven), engine.setWetGain (0.2f), engine.setDryGain (0.9f), engine.setPredelay (7.0f),
+                                 engine.run (makeNoise (2, 300, 11)), engine.setWetGain (0.7f), engine.setDryGain (0.5f); },
+          first, true, 7.0f },
+        { "as the gate fades in again",
+          [&] (Engine& engine) { engine.run (input, uneven), engine.enableProcessing (false), engine.run (makeNoise (2, 700, 11)),
+                                 engine.enableProcessing (true), engine.run (makeNoise (2, 900, 12), uneven); },
+          first, true },
+        { "during a crossfade", [&] (Engine& engine) { engine.run (input, uneven), engine.load (second), engine.run (makeNoise (2, 301, 11)); }, second },
+        { "with a change scheduled, and its twin",
+          [&] (Engine& engine) { engine.run (input, uneven), engine.setSamples (second), engine.requestUpdateInBackground(),
+                                 engine.run (makeNoise (2, 3000, 11), uneven); },
+          second },
+    };
+
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE (test.name);
+
+        // Made at another rate, so that the first prepare at this one, after the owner's settings, makes its convolvers.
+        Engine played (first, 512, 44100.0, 48000.0), fresh (test.heard, 512, 44100.0, 48000.0);
+        setUp (played, 3.0f);
+        setUp (fresh, test.predelay);
+        played.prepareBase (44100.0, 512);
+        played.resetBase();
+        fresh.prepareBase (44100.0, 512);
+        fresh.resetBase();
+
+        test.before (played);
+        played.prepareBase (44100.0, 512);
+
+        if (test.isReset)
+            played.resetBase();
+
+        EXPECT_EQ (getLargestDifference (played.run (next, uneven), fresh.run (next, uneven)), 0.0f);
+    }
+}
+
 TEST (Convolution, TheGateFadesIn60MillisecondsAndRestartsFromSilence)
 {
     auto lateEcho = makeConstant (1, 10000, 0.0f);

@@ -273,7 +273,13 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
     for (auto& line : predelays)
         line.prepare (newSampleRate);
 
+    // What the old convolvers gave is not to be heard after the predelay either, and a line whose delay is set again
+    // would fade from it to itself, to a rounding's difference.
     setPredelay (predelayMs);
+
+    for (auto& line : predelays)
+        line.clear();
+
     // Until a hand-over the history keeps what the loader is to give the new convolvers, which can not pass it by more
     // than the delay and a block.
     history.prepare ((size_t) std::max (0.0, (historySeconds + 2.0 * handOverDelaySeconds) * newSampleRate) + 8 * (size_t) blockSize);
