@@ -1345,6 +1345,23 @@ TEST (Convolution, APrepareAtTheRateAndBlockSizeItHasPutsEveryStateBackInPlaceAs
     }
 }
 
+TEST (Convolution, APrepareAtTheRateAndBlockSizeItHasNeitherAllocatesNorFrees)
+{
+    Engine engine (makeNoise (2, 100000, 7, 0.02f), 512, 44100.0, 48000.0);
+    engine.setWetStages ([] (double, int) { return std::make_unique<RingingStage>(); });
+    const auto input = makeNoise (2, 30011, 8);
+
+    // The first prepare of all makes the wet stages and the room that every later one reuses.
+    engine.prepareBase (44100.0, 512);
+    engine.run (input);
+    engine.prepareBase (44100.0, 512);
+    engine.run (input);
+
+    const AllocationGuard guard;
+    engine.prepareBase (44100.0, 512);
+    engine.resetBase();
+}
+
 TEST (Convolution, TheGateFadesIn60MillisecondsAndRestartsFromSilence)
 {
     auto lateEcho = makeConstant (1, 10000, 0.0f);

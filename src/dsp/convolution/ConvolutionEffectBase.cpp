@@ -164,10 +164,14 @@ private:
 
 void ConvolutionEffectBase::InputHistory::prepare (size_t minimumCapacity)
 {
-    capacity = (std::int64_t) std::bit_ceil (minimumCapacity);
+    // Nothing reads the history before its start, so what it held is not cleared: the room is kept where it fits.
+    if (const auto needed = (std::int64_t) std::bit_ceil (minimumCapacity); needed != capacity)
+    {
+        capacity = needed;
 
-    for (auto& channel : channels)
-        channel = std::make_unique<std::atomic<float>[]> ((size_t) capacity);
+        for (auto& channel : channels)
+            channel = std::make_unique<std::atomic<float>[]> ((size_t) capacity);
+    }
 
     written = start = 0;
     ++epoch;
@@ -233,20 +237,22 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
 
     const std::scoped_lock guard (reloadLock);
 
-    // At the rate and block size that it has, the convolvers in force, and those on their way, are kept until the new ones
-    // are made: those are made from the spectra of the impulse that they play, and with their tables of factors, as a
-    // reload that comes back to it makes them, and only their input's state is new, so that they sound as the first ones
-    // did. So is an impulse that a reload has made and not handed over yet. Otherwise they go first, and leave their
-    // memory to the new ones.
-    std::vector<PairPtr> earlier;
-    std::vector<std::shared_ptr<ShapedImpulse>> made;
+    // At the rate and block size that it has, as where a host turns it off and on again around a preset load, nothing
+    // is made again: the convolvers in force, and those on their way, are kept until it is known which impulse is to
+    // play. Those that play it start again from silence, in place, and sound as new ones do, to the last bit; else new
+    // ones are made from the spectra of the impulse, with their tables of factors, as a reload that comes back to it
+    // makes them. An impulse that a reload has made and not handed over yet is kept too. At another rate or block size
+    // they go first, and leave their memory to the new ones.
+    std::array<PairPtr, 4> earlier;
+    const juce::ScopeGuard letGo { [this] { keptImpulses.clear(); } };
 
     if (newSampleRate == sampleRate && std::max (1, newBlockSize) == blockSize)
     {
-        earlier = { std::move (pending), std::move (fading), std::move (current), std::move (queued) };
+        earlier = { std::move (current), std::move (queued), std::move (pending), std::move (fading) };
 
         for (const auto& [request, impulse] : madeImpulses)
-            made.push_back (impulse.lock());
+            if (auto kept = impulse.lock())
+                keptImpulses.push_back (std::move (kept));
     }
 
     sampleRate = newSampleRate;
@@ -309,7 +315,24 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
         loader->post (std::exchange (impulse, {}), makeRequest (true));
 
     const auto shaped = shapeImpulse (impulse);
-    current = makeConvolvers (shaped);
+    const auto playsIt = [this, &shaped] (const PairPtr& pair)
+    {
+        const auto* kept = static_cast<ConvolverPair*> (pair.get());
+        return kept != nullptr && kept->impulse == shaped && (kept->stage != nullptr) == (makeWetStage != nullptr && kept->length > 0);
+    };
+
+    if (const auto kept = std::ranges::find_if (earlier, playsIt); kept != earlier.end())
+    {
+        current = std::move (*kept);
+        auto& pair = static_cast<ConvolverPair&> (*current);
+        pair.restart();
+        impulseLength = pair.length;
+    }
+    else
+    {
+        current = makeConvolvers (shaped);
+    }
+
     madeImpulses.emplace_back (heardRequest.load(), shaped);
 }
 

@@ -80,7 +80,10 @@ namespace vexa
     The shaped impulse and the spectra of its partitions are shared, read-only, by every engine in the process that plays
     the same samples, shaped alike, at the same rate and block size, and by every reload that comes back to them while one
     of its convolvers still plays: such a reload only makes the convolvers' own state. They go with the last convolvers
-    that use them, on the thread that releases those.
+    that use them, on the thread that releases those. A prepare at the rate and block size that the engine has, as a
+    host's turning it off and on again around a preset load, makes nothing: the convolvers that play the impulse start
+    again from silence in place, their wet stage and the input's history too, and sound as new ones would, to the last
+    bit.
 
     Any thread may call the setters. prepareBase() and resetBase() must not overlap processBase().
 */
@@ -120,7 +123,8 @@ public:
         /** In place, on whichever thread gives the convolvers their input; never on two at once. */
         virtual void process (std::span<float* const> wet, int numSamples) noexcept = 0;
 
-        /** Forgets what it has heard. */
+        /** Forgets what it has heard: with the owner's settings taken again, it then plays as a new one made at the
+            same rate and block size would. A prepare that keeps the convolvers keeps their stage too, and resets it. */
         virtual void reset() noexcept = 0;
 
         /** Takes the owner's settings as they are now, or, given another of the owner's stages, the ones that it took, and
@@ -357,6 +361,7 @@ private:
     std::mutex reloadLock;
     int blockSize = 0;
     std::vector<std::pair<std::uint64_t, std::weak_ptr<ShapedImpulse>>> madeImpulses; // by request, under the reload lock
+    std::vector<std::shared_ptr<ShapedImpulse>> keptImpulses; // while a prepare chooses its convolvers
     std::mutex requestLock;
     std::atomic<std::uint64_t> latestRequest { 0 }, finishedRequest { 0 }, loaderRequest { 0 };
     std::atomic<std::uint64_t> stampedRequest { 0 }, stampedChange { 0 }; // the request made in a change's scope, and the change

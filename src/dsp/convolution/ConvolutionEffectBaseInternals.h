@@ -34,6 +34,28 @@ struct ConvolutionEffectBase::ConvolverPair final : juce::ReferenceCountedObject
             stage->reset();
     }
 
+    /** Puts the pair back as makeConvolvers() leaves it, in place: what that sets is kept, and all else is as in a new
+        pair, so that it has heard nothing, has no twin and waits for no hand-over. A wet stage's reset leaves it as a
+        new one, as the stage's class asks. */
+    void restart() noexcept
+    {
+        ConvolverPair restarted;
+        restarted.impulse = std::move (impulse);
+        restarted.channels = std::move (channels);
+        restarted.stage = std::move (stage);
+        restarted.onset = onset;
+        restarted.length = length;
+        restarted.reach = reach;
+
+        // The count of references is not assigned.
+        *this = std::move (restarted);
+        reset (this);
+
+        // As a new one, the stage follows the owner's settings of now.
+        if (stage != nullptr)
+            stage->takeSettings (nullptr);
+    }
+
     /** What the pair's convolvers gave goes through its wet stage, if it has one. */
     static void processStage (const PairPtr& pair, Channels output, int numSamples) noexcept
     {
