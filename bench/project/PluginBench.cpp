@@ -119,19 +119,33 @@ void startingAgainstDecodingAllResponses (benchmark::State& state)
 }
 
 /** A host's turning the plug-in off and on again at the rate and block size that it is prepared for, as around a preset
-    load while it plays, against a plain prepare, at a rate that it is not prepared for. */
+    load while it plays, against a plain prepare, at a rate that it is not prepared for, each after a second of noise. */
 void resumeAgainstPreparing (benchmark::State& state)
 {
     const Surroundings surroundings;
     const auto plugin = createPrepared();
+    const auto input = makeNoise (2, blockSize, 1, 0.5f);
+    auto block = input;
+    juce::MidiBuffer midi;
     double resuming = 0.0, preparing = 0.0;
+
+    const auto play = [&]
+    {
+        for (int i = 0; i < 44100 / blockSize; ++i)
+        {
+            block.makeCopyOf (input, true);
+            plugin->processBlock (block, midi);
+        }
+    };
 
     for (auto _ : state)
     {
         for (int i = 0; i < 8; ++i)
         {
+            play();
             plugin->releaseResources();
             resuming += measureSeconds ([&] { plugin->prepareToPlay (44100.0, blockSize); });
+            play();
             plugin->releaseResources();
             preparing += measureSeconds ([&] { plugin->prepareToPlay (48000.0, blockSize); });
             plugin->prepareToPlay (44100.0, blockSize);
