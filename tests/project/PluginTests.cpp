@@ -279,6 +279,8 @@ TEST_F (Plugin, TurnedOffAndOnAgainAtTheSameRateItPlaysAsFromItsFirstPrepare)
         {
             Instance instance;
             instance.parameter (5).setValue (0.3f); // HPDry, so that the dry filters have something to remember
+            instance.parameter (1).setValue (0.6f); // LPWet and HPWet, and the wet ones too
+            instance.parameter (2).setValue (0.2f);
 
             if (playsFirst)
                 instance.render (noise);
