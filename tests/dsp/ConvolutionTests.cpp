@@ -876,6 +876,7 @@ TEST (Convolution, AReloadAskedWhileTheHostPlaysNothingIsInForceFromTheNextBlock
         bool atOnce, loaderFinishesFirst;
         int hostBlock = 0; // where the engine is given the host's blocks in parts
         Offline offline = Offline::no;
+        bool inHostsBlock = false; // the time passes, and the request comes, in the host's block before the engine's part
     };
 
     const Case cases[] { { "a pause longer than 200 ms", 512, 0.25, true, true },
@@ -886,7 +887,9 @@ TEST (Convolution, AReloadAskedWhileTheHostPlaysNothingIsInForceFromTheNextBlock
                          { "a pause shorter than four of the host's blocks, given in parts", 512, 0.3, false, false, 4096 },
                          { "a pause longer than four of the host's blocks, given in parts", 512, 0.4, true, true, 4096 },
                          { "offline, a gap of 10 s", 512, 10.0, false, false, 0, Offline::engine },
-                         { "in a host's offline render given in parts, a gap of 10 s", 512, 10.0, false, false, 4096, Offline::host } };
+                         { "in a host's offline render given in parts, a gap of 10 s", 512, 10.0, false, false, 4096, Offline::host },
+                         { "a wait of 400 ms in the host's block, as for a thread of the plug-in's", 512, 0.4, false, false, 4096,
+                           Offline::no, true } };
 
     static std::atomic<std::int64_t> ticks { 0 };
     const auto getTime = [] () noexcept { return HostActivity::Clock::time_point (HostActivity::Clock::duration (ticks.load())); };
@@ -912,28 +915,52 @@ TEST (Convolution, AReloadAskedWhileTheHostPlaysNothingIsInForceFromTheNextBlock
         changed.getHostActivity().setClock (getTime);
         changed.nonRealtimeModeChanged (test.offline == Offline::engine);
         HostActivity host;
+        host.setClock (getTime);
         host.prepare (44100.0, test.hostBlock);
         host.setOffline (test.offline == Offline::host);
 
-        const auto play = [&] (Engine& engine, int start, int end)
+        const auto play = [&] (Engine& engine, int start, int end, const std::function<void()>& beforeEngine = {})
         {
             std::optional<HostActivity::Playing> inHostsBlock;
 
             if (test.hostBlock > 0)
+            {
                 inHostsBlock.emplace (host);
+                host.beginBlock();
+            }
+
+            if (beforeEngine != nullptr)
+                beforeEngine();
 
             Buffer part (2, end - start);
             part.copyFrom (0, 0, input, 0, start, end - start);
             part.copyFrom (1, 0, input, 1, start, end - start);
-            return engine.run (part, { test.block });
+            const auto played = engine.run (part, { test.block });
+
+            if (test.hostBlock > 0)
+                host.endBlock();
+
+            return played;
         };
 
         for (auto* engine : { &changed, &old, &steady })
             play (*engine, 0, stopAt);
 
-        ticks += std::chrono::duration_cast<HostActivity::Clock::duration> (std::chrono::duration<double> (test.pauseSeconds)).count();
-        changed.setSamples (newImpulse);
-        changed.requestUpdateInBackground();
+        const auto pauseAndRequest = [&]
+        {
+            ticks += std::chrono::duration_cast<HostActivity::Clock::duration> (std::chrono::duration<double> (test.pauseSeconds)).count();
+            changed.setSamples (newImpulse);
+            changed.requestUpdateInBackground();
+
+            // In the host's block, the loader has nothing to wait for but the engine's part.
+            if (test.inHostsBlock)
+            {
+                EXPECT_FALSE (pumpUntil ([&] { return ! changed.isReloading(); }, 100)) << "the loader took a wait in the host's block for a pause";
+            }
+        };
+
+        if (! test.inHostsBlock)
+            pauseAndRequest();
 
         if (test.loaderFinishesFirst)
         {
@@ -941,7 +968,7 @@ TEST (Convolution, AReloadAskedWhileTheHostPlaysNothingIsInForceFromTheNextBlock
         }
 
         const auto waitsBefore = changed.getNumWaitsForLoader();
-        const auto heard = play (changed, stopAt, length), expected = play (steady, stopAt, length), oldHeard = play (old, stopAt, length);
+        const auto heard = play (changed, stopAt, length, test.inHostsBlock ? std::function<void()> (pauseAndRequest) : nullptr), expected = play (steady, stopAt, length), oldHeard = play (old, stopAt, length);
         EXPECT_FALSE (changed.isReloading());
 
         if (test.atOnce)

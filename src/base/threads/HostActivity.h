@@ -72,9 +72,12 @@ public:
 
     void setClock (Now clock) noexcept { now.store (clock); }
 
-    /** Audio thread. */
+    /** Audio thread. Whether the host had paused is taken here, so that a wait later in the block, as for a thread of the
+        plug-in's, does not count. */
     void beginBlock() noexcept
     {
+        const auto idle = getTicks() - lastEnd.load (std::memory_order_relaxed);
+        pausedBefore.store (! isOffline() && idle > pause.load(), std::memory_order_relaxed);
         inBlock.store (true);
 
         if (wasPausedWhenLooked.load (std::memory_order_relaxed))
@@ -87,11 +90,8 @@ public:
         inBlock.store (false);
     }
 
-    /** Audio thread, during a block: whether the host had played nothing for a while before it. Never offline. */
-    bool wasPausedBeforeBlock() const noexcept
-    {
-        return ! isOffline() && getTicks() - lastEnd.load (std::memory_order_relaxed) > pause.load();
-    }
+    /** During a block: whether the host had played nothing for a while before it. Never offline. */
+    bool wasPausedBeforeBlock() const noexcept { return pausedBefore.load (std::memory_order_relaxed); }
 
     /** Any thread: whether no block plays now, and none has for a while. Once it holds, the next block's
         wasPausedBeforeBlock() holds too. Never offline. */
@@ -123,6 +123,6 @@ private:
     std::atomic<Now> now { &Clock::now };
     std::atomic<std::int64_t> lastEnd { std::numeric_limits<std::int64_t>::min() / 2 }, pause { 0 };
     std::int64_t ownPause = 0;
-    std::atomic<bool> inBlock { false }, wasPausedWhenLooked { false }, offline { false }, hostOffline { false };
+    std::atomic<bool> inBlock { false }, wasPausedWhenLooked { false }, offline { false }, hostOffline { false }, pausedBefore { false };
 };
 } // namespace vexa

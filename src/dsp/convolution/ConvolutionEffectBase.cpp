@@ -524,7 +524,7 @@ bool ConvolutionEffectBase::waitForSchedule (std::uint64_t request, Loader& sche
         }
         // The host has played nothing for a while, so the next block takes the new convolvers at once, and until then
         // the input stands still: they are given all of it now, during the pause, rather than while that block waits.
-        else if (activity.isPaused())
+        else if (isHostPaused())
         {
             window = { history.written.load (std::memory_order_acquire), history.start.load (std::memory_order_acquire),
                        history.epoch.load (std::memory_order_acquire), false, true };

@@ -375,6 +375,23 @@ private:
     std::atomic<int> numWaitsForLoader { 0 };
     HostActivity activity; // whose block under way the loader asks about, as whether the next block is the first to play
 
+    // The host's, where the engine plays inside its blocks, which outlives the engine as a change's stamp does: whether
+    // the host paused is its to tell, as a wait in its block before the engine's part, as for a thread of the owner's,
+    // is no pause.
+    std::atomic<const HostActivity*> hostActivity { nullptr };
+
+    bool isHostPaused() const noexcept
+    {
+        const auto* host = hostActivity.load();
+        return ! activity.isOffline() && (host != nullptr ? host->isPaused() : activity.isPaused());
+    }
+
+    bool wasHostPausedBeforeBlock() const noexcept
+    {
+        const auto* host = hostActivity.load (std::memory_order_relaxed);
+        return ! activity.isOffline() && (host != nullptr ? host->wasPausedBeforeBlock() : activity.wasPausedBeforeBlock());
+    }
+
     WetStageFactory makeWetStage;
     int stageLead = 0;
 

@@ -54,7 +54,10 @@ void ConvolutionEffectBase::processBase (Channels channels, int numSamples) noex
     // Before the request is read, for a loader that asks whether the next block is the first to play.
     activity.beginBlock();
 
-    if (const auto* host = HostActivity::getPlaying())
+    const auto* host = HostActivity::getPlaying();
+    hostActivity.store (host);
+
+    if (host != nullptr)
         activity.follow (*host);
 
     if (! restFollowsOwner)
@@ -195,7 +198,7 @@ void ConvolutionEffectBase::followRequests() noexcept
         // Where the host has played nothing for a while since the request, nothing has been heard since it either, and
         // the new convolvers, which hear the input that the old ones had, take over from this block's first sample. A
         // request of a change's scope goes by the block that stamped the change, as the change's other parts do.
-        const auto atOnce = ! fresh && (isStamped ? getTicket().isHeardAtOnce() : activity.wasPausedBeforeBlock());
+        const auto atOnce = ! fresh && (isStamped ? getTicket().isHeardAtOnce() : wasHostPausedBeforeBlock());
 
         // A request that a change's scope made is counted from the block that stamped the change, as far as the input
         // that the convolvers in force have heard goes back.
