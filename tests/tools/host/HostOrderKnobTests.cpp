@@ -98,8 +98,9 @@ Buffer renderWithRestores (Format format, const Clip& clip, Options::Order order
 
     const auto renderBlocks = [&] (const std::function<void (const juce::MemoryBlock&)>& restore)
     {
-        // From the start of a block to the end of the next: no shorter than the time between them that the plug-in sees.
-        auto lastStart = Clock::now();
+        // The plug-in times a pause from the end of one block to the start of the next, as this thread does, with room
+        // for what the wrapper does around a block; a block that waits for a thread of the plug-in's is no pause.
+        auto lastEnd = Clock::now();
 
         for (int start = 0, next = 0; start < output.getNumSamples(); start += blockSize)
         {
@@ -111,14 +112,12 @@ Buffer renderWithRestores (Format format, const Clip& clip, Options::Order order
                     std::this_thread::sleep_for (shortestPause * 1.5);
             }
 
-            const auto blockStart = Clock::now();
-            Buffer block (output.getArrayOfWritePointers(), 2, start, std::min (blockSize, output.getNumSamples() - start));
-            plugin->process (block);
-
-            if (paused != nullptr && realtime && start > 0 && Clock::now() - lastStart >= shortestPause)
+            if (paused != nullptr && realtime && start > 0 && Clock::now() - lastEnd >= shortestPause / 2)
                 *paused = true;
 
-            lastStart = blockStart;
+            Buffer block (output.getArrayOfWritePointers(), 2, start, std::min (blockSize, output.getNumSamples() - start));
+            plugin->process (block);
+            lastEnd = Clock::now();
         }
     };
 
