@@ -323,8 +323,11 @@ void TextEditor::updateAfterTextChange (juce::Range<int> lines)
     auto numLines = juce::jmax (1, document.getCodeDocument().getNumLines());
     auto wholeText = lines.getStart() == 0 && lines.getEnd() >= numLines;
 
+    // Nor does a completion that typing asked for just before open on it.
     if (! lines.isEmpty() && (typing || ! wholeText))
         autocompleteTimer.restart();
+    else if (! lines.isEmpty())
+        autocompleteTimer.stopTimer();
 
     translateView (0.0f, 0.0f);
 

@@ -723,8 +723,11 @@ TEST_F (AutocompleteFixture, TheTimerOpensThePopupAndKeysSteerIt)
     vexa::test::pumpPending();
     EXPECT_EQ (editor.getAutocompletePopup(), nullptr);
 
-    // Escape closes without inserting; cursor left closes and still moves the caret.
+    // Escape closes without inserting; cursor left closes and still moves the caret. The timer that the typing above
+    // started ends with the new text, or it would open the popup again after the escape.
+    typeText (editor, "n");
     load ("pri", P (0, 3));
+    EXPECT_FALSE (editor.isAutocompleteTimerRunning());
     editor.updateAutocomplete (false);
     ASSERT_NE (editor.getAutocompletePopup(), nullptr);
     key (juce::KeyPress::downKey);
