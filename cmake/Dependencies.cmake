@@ -125,7 +125,8 @@ vexa_mend_juce_module(juce_gui_basics FILE native/x11/juce_linux_XWindowSystem.c
 # block that does not fit is left out.
 include("${CMAKE_CURRENT_LIST_DIR}/MendedVst3Wrapper.cmake")
 
-# JUCE's VST2 wrapper keeps a rate or block size that a host sends while the plug-in is on until it is next turned on.
+# JUCE's VST2 wrapper keeps a rate or block size that a host sends while the plug-in is on until it is next turned on,
+# and lets a process call that comes while the host turns it on or off use what the turn remakes.
 include("${CMAKE_CURRENT_LIST_DIR}/MendedVst2Wrapper.cmake")
 
 add_library(vexa_juce STATIC)

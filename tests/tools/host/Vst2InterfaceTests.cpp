@@ -4,6 +4,7 @@
 #include "host/HostedPlugin.h"
 #include "support/Signals.h"
 #include "support/TemporaryFolder.h"
+#include "support/TimeLimits.h"
 #include "tools/host/BinaryUnderTest.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -272,6 +275,220 @@ TEST_F (Vst2Interface, APresetLoadedBetweenTurningItOffAndOnIsHeardWholeFromTheF
     playing.setState (preset);
     playing.dispatch (12, 0, 1);
     const auto heard = playing.play (next);
+
+    EXPECT_GT (expected.getMagnitude (0, expected.getNumSamples()), 0.01f);
+    EXPECT_LE (vexa::test::getLargestDifference (heard, expected), 1.0e-6f);
+}
+
+namespace
+{
+/** A host's audio thread that calls process in blocks of 1024 of a noise, in place, as fast as it can or one block at a
+    time as asked, while another thread turns the plug-in off and on. Each block is counted by the stage of the other
+    thread's work that it began and ended in, and whether it came out silent. Nothing it waits on orders the two
+    threads' calls, so that a race detector still sees whatever the plug-in's calls race with. */
+class HostAudioThread
+{
+public:
+    enum Stage
+    {
+        playing,
+        off,         // turned off and not yet being turned on
+        turningOn,   // inside the turn-on
+        unsure,      // the rest of the turn-on, and just after it
+        numStages
+    };
+
+    static constexpr int blockSize = 1024;
+
+    explicit HostAudioThread (AEffect& pluginToPlay) : plugin (pluginToPlay), thread ([this] (std::stop_token stop) { run (stop); }) {}
+
+    void setStage (Stage newStage) noexcept { stage.store (newStage, std::memory_order_relaxed); }
+
+    /** Plays one block after the other, or only those asked for. */
+    void setFreeRunning (bool shouldRun)
+    {
+        freeRunning.store (shouldRun, std::memory_order_relaxed);
+
+        while (! shouldRun && busy.load (std::memory_order_relaxed))
+            std::this_thread::yield();
+    }
+
+    /** Returns once a block has begun and ended in this stage, asking for one where the thread is not free running.
+        False if none came in time. */
+    bool waitForBlockIn (Stage wanted)
+    {
+        const auto before = getNumBlocksIn (wanted, true) + getNumBlocksIn (wanted, false);
+        requested.fetch_add (1, std::memory_order_relaxed);
+        const auto limit = juce::Time::getMillisecondCounter() + (juce::uint32) vexa::test::scaleTimeLimit (20000);
+
+        while (getNumBlocksIn (wanted, true) + getNumBlocksIn (wanted, false) == before)
+        {
+            if (juce::Time::getMillisecondCounter() > limit)
+                return false;
+
+            std::this_thread::yield();
+        }
+
+        return true;
+    }
+
+    int getNumBlocksIn (Stage wanted, bool silent) const noexcept { return counts[wanted][silent ? 1 : 0].load (std::memory_order_relaxed); }
+
+private:
+    void run (const std::stop_token& stop)
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+
+        for (int seed = 0; ! stop.stop_requested(); )
+        {
+            if (! freeRunning.load (std::memory_order_relaxed) && made == requested.load (std::memory_order_relaxed))
+            {
+                busy.store (false, std::memory_order_relaxed);
+                std::this_thread::yield();
+                continue;
+            }
+
+            busy.store (true, std::memory_order_relaxed);
+            made = requested.load (std::memory_order_relaxed);
+            block.makeCopyOf (vexa::test::makeNoise (2, blockSize, ++seed, 0.25f));
+            const auto began = stage.load (std::memory_order_relaxed);
+            float* channels[] { block.getWritePointer (0), block.getWritePointer (1) };
+            plugin.processReplacing (&plugin, channels, channels, blockSize);
+
+            if (const auto ended = stage.load (std::memory_order_relaxed); ended == began)
+                counts[began][block.getMagnitude (0, blockSize) == 0.0f ? 1 : 0].fetch_add (1, std::memory_order_relaxed);
+        }
+    }
+
+    AEffect& plugin;
+    std::atomic<Stage> stage { playing };
+    std::atomic<bool> freeRunning { true }, busy { true };
+    std::atomic<int> requested { 0 };
+    int made = 0;
+    std::array<std::array<std::atomic<int>, 2>, numStages> counts {};
+    std::jthread thread;
+};
+} // namespace
+
+/** A preset loaded from the plug-in's menu while the host plays, as Qtractor 0.9.31 loads one: on its main thread it turns
+    the plug-in off, asks for the program, sets the state, sets each parameter to the preset's value, sets the program and
+    turns it on again, while its audio thread goes on calling process, in the turn-on too. A block that comes while the
+    plug-in is off or turning on comes out silent, with nothing used that the turn on or off remakes; and from the first
+    block after the turn-on the preset is heard whole, as from an instance that was given it before it was turned on. */
+TEST_F (Vst2Interface, APresetLoadedWhileTheHostGoesOnCallingProcessIsHeardWholeFromTheFirstBlockAfterTheTurnOn)
+{
+    struct TurnOn
+    {
+        std::atomic<HostAudioThread*> audio { nullptr };
+        std::atomic<bool> cameInTime { true };
+        std::thread::id loader;
+    };
+
+    static TurnOn turnOn;
+    turnOn.loader = std::this_thread::get_id();
+    turnOn.audio = nullptr;
+    turnOn.cameInTime = true;
+
+    // The wrapper asks for the process level as it turns the plug-in on: the audio thread is given a block there.
+    const auto host = [] (AEffect*, int opcode, int, VstIntPtr, void*, float) -> VstIntPtr
+    {
+        if (auto* audio = turnOn.audio.load(); audio != nullptr && opcode == 23 && std::this_thread::get_id() == turnOn.loader)
+        {
+            audio->setStage (HostAudioThread::turningOn);
+            turnOn.cameInTime = audio->waitForBlockIn (HostAudioThread::turningOn) && turnOn.cameInTime;
+            audio->setStage (HostAudioThread::unsure);
+        }
+
+        return opcode == 1 ? 2400 : 0;
+    };
+
+    constexpr int size = HostAudioThread::blockSize;
+    const auto before = Binary (Format::vst2).getStateWith ({ { "DryOutKnob", 0.0 } });
+    const auto preset = Binary (Format::vst2).getStateWith ({ { "ComboBox1", 7 }, { "DryOutKnob", 0.0 } });
+    auto next = vexa::test::makeSine (2, size * 24, 330.0, 48000.0);
+    next.applyGain (0.25f);
+
+    const auto turnOnAt48k = [] (Vst2Binary& binary)
+    {
+        binary.dispatch (10, 0, 0, nullptr, 48000.0f);
+        binary.dispatch (11, 0, size);
+        binary.dispatch (12, 0, 1);
+    };
+
+    // Each state's parameters, as the host keeps them with the preset, and what the preset plays from its first block.
+    std::map<const juce::MemoryBlock*, std::vector<float>> parameters;
+    auto expected = next;
+
+    for (const auto* state : { &before, &preset })
+    {
+        Vst2Binary fresh;
+        ASSERT_NE (fresh.effect, nullptr);
+        fresh.setState (*state);
+        turnOnAt48k (fresh);
+
+        for (int start = 0; start < expected.getNumSamples(); start += size)
+        {
+            juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), 2, start, size);
+            fresh.process (block);
+        }
+
+        for (int index = 0; index < fresh.effect->numParams; ++index)
+            parameters[state].push_back (fresh.effect->getParameter (fresh.effect, index));
+
+        if (state == &before)
+            expected = next;
+    }
+
+    Vst2Binary binary (host);
+    ASSERT_NE (binary.effect, nullptr);
+    binary.setState (before);
+    turnOnAt48k (binary);
+
+    {
+        HostAudioThread audio (*binary.effect);
+        turnOn.audio = &audio;
+
+        for (int load = 0; load < 5; ++load)
+        {
+            const auto& state = load % 2 == 0 ? preset : before;
+
+            // The last load is played one block at a time, so that the first block after the turn-on is the test's own.
+            if (load == 4)
+                audio.setFreeRunning (false);
+
+            audio.setStage (HostAudioThread::playing);
+            binary.dispatch (12, 0, 0);
+            audio.setStage (HostAudioThread::off);
+            binary.dispatch (3); // the program
+            binary.setState (state);
+
+            for (int index = 0; index < binary.effect->numParams; ++index)
+                binary.effect->setParameter (binary.effect, index, parameters[&state][(size_t) index]);
+
+            binary.dispatch (2, 0, 0); // the program
+            EXPECT_TRUE (audio.waitForBlockIn (HostAudioThread::off)) << load;
+            audio.setStage (HostAudioThread::unsure);
+            binary.dispatch (12, 0, 1);
+        }
+
+        turnOn.audio = nullptr;
+        EXPECT_TRUE (turnOn.cameInTime.load());
+
+        // Each stage had at least a block each time, and those that came while the plug-in was off or turning on are silent.
+        for (const auto stage : { HostAudioThread::off, HostAudioThread::turningOn })
+        {
+            EXPECT_GE (audio.getNumBlocksIn (stage, true), 5) << stage;
+            EXPECT_EQ (audio.getNumBlocksIn (stage, false), 0) << stage;
+        }
+    }
+
+    auto heard = next;
+
+    for (int start = 0; start < heard.getNumSamples(); start += size)
+    {
+        juce::AudioBuffer<float> block (heard.getArrayOfWritePointers(), 2, start, size);
+        binary.process (block);
+    }
 
     EXPECT_GT (expected.getMagnitude (0, expected.getNumSamples()), 0.01f);
     EXPECT_LE (vexa::test::getLargestDifference (heard, expected), 1.0e-6f);
