@@ -26,7 +26,8 @@ public:
     juce::var getAutomationDataObject() const;
     void setAutomationDataFromObject (const juce::var& assignments);
 
-    /** Numbers that name no controller are left out; anything but an array offers none. */
+    /** Numbers that name no controller are left out. Anything but an array leaves the set empty, and an empty set
+        offers every controller, as the handler reads it. */
     void setControllerNumbersInPopup (const juce::var& numbers);
     void setControllerNumberNames (const juce::String& kindName, const juce::var& names);
 
