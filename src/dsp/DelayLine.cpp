@@ -20,6 +20,8 @@ void DelayLine::setFadeTimeSamples (int numSamples) noexcept
 void DelayLine::setDelayTimeSamples (int numSamples) noexcept
 {
     const std::scoped_lock guard (lock);
+
+    // A negative delay is 0, as it read ahead of the writer; a pending delay is optional, so a 0 asked in a fade is not lost.
     const auto newDelay = std::clamp (numSamples, 0, (int) buffer.size() - 1);
 
     if (fadeCounter > 0)

@@ -15,6 +15,8 @@ void Smoother::setSmoothingTime (float milliseconds) noexcept
 {
     smoothingTimeMs = milliseconds;
     const float rate = sampleRate;
+
+    // A negative time, as one before the rate, passes values through: its pole was above 1, and the output diverged.
     pole = milliseconds > 0.0f && rate > 0.0f ? std::exp (-2.0f * std::numbers::pi_v<float> * (1000.0f / milliseconds) / rate) : 0.0f;
 }
 

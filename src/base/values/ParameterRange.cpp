@@ -26,6 +26,8 @@ ParameterRange readRange (const Source& source, Scheme scheme)
         return {};
 
     const auto& names = schemes[(size_t) scheme];
+
+    // A missing skew reads 1: read as 0 and clamped to 0.001, it made a range stored without one all but a step.
     ParameterRange range { .start = source.getProperty (names.start, 0.0),
                            .end = source.getProperty (names.end, 1.0),
                            .interval = std::clamp<double> (source.getProperty (names.step, 0.0), 0.0, 1.0),
@@ -34,6 +36,7 @@ ParameterRange readRange (const Source& source, Scheme scheme)
     if (range.start == range.end)
         range.end += 0.01;
 
+    // An object's "Inverted" is read too: storeToDynamicObject() writes it, and a range lost its inversion on the way back.
     range.inverted = scheme == Scheme::Node ? range.start > range.end : (bool) source.getProperty ("Inverted", false);
 
     if (scheme == Scheme::Node && range.inverted)

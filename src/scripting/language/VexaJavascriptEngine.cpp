@@ -205,6 +205,7 @@ juce::var VexaJavascriptEngine::invokeRaw (const juce::var& value, const juce::v
 
 void VexaJavascriptEngine::abort()
 {
+    // Running loops check the count and end: an abort that only told the broadcaster left an endless loop spinning.
     ++root->numAborts;
     timeOutMoment = 0;
     stateBroadcaster.sendMessage (juce::sendNotificationSync, true);
