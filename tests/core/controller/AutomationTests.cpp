@@ -304,6 +304,38 @@ TEST_F (Automation, ACustomAutomationIdPicksTheMacroThatDrivesTheControl)
     controller.setUserPresetModel (nullptr);
 }
 
+TEST_F (Automation, ACustomAutomationIdIsSwappedWhileAMacroChangeReadsIt)
+{
+    struct Control : MacroControlledObject
+    {
+        void updateValue (juce::NotificationType) override {}
+    } control;
+
+    controller.setUserPresetModel (&model);
+    macro (2).addParameter (&a, 1, "Space", { 0.0, 10.0 }, true, true);
+    control.setup (&b, 0, "Gain");
+
+    // As the scripting thread hears a macro's removal while the message thread gives the control its id. Each id is a
+    // text of its own, so that one read while it is replaced would be read after it was freed.
+    std::jthread scripting (
+        [&] (std::stop_token stop)
+        {
+            while (! stop.stop_requested())
+                control.macroConnectionChanged (2, &a, 1, false);
+        });
+
+    for (int i = 0; i < 2000; ++i)
+        control.setCustomAutomationId (juce::String (i % 2 == 0 ? "Space" : "Nowhere"));
+
+    scripting.request_stop();
+    scripting.join();
+    EXPECT_EQ (control.getCustomAutomationId(), "Nowhere");
+
+    control.setCustomAutomationId ("Space");
+    EXPECT_EQ (control.getMacroIndex(), 2);
+    controller.setUserPresetModel (nullptr);
+}
+
 TEST_F (Automation, TheTablesChangeUnderTheAudioThread)
 {
     learn (1, a, {}, 0);

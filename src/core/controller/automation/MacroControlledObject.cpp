@@ -44,26 +44,38 @@ void MacroControlledObject::setup (Processor* processor, int parameterIndex, con
 
 void MacroControlledObject::setCustomAutomationId (const juce::String& id)
 {
-    customAutomationId = id;
+    auto replaced = id;
+
+    {
+        const std::scoped_lock guard (idLock);
+        std::swap (customAutomationId, replaced);
+    }
+
     updateValue (juce::sendNotificationSync);
     refreshMacroIndex();
+}
+
+juce::String MacroControlledObject::getCustomAutomationId() const
+{
+    const std::scoped_lock guard (idLock);
+    return customAutomationId;
 }
 
 void MacroControlledObject::macroConnectionChanged (int, Processor* processor, int parameterIndex, bool)
 {
     // When a parameter moves, the removal is announced after the addition. So ask, rather than trust the message.
-    if (customAutomationId.isNotEmpty() || (processor == getConnectedProcessor() && parameterIndex == connectedParameter))
+    if (getCustomAutomationId().isNotEmpty() || (processor == getConnectedProcessor() && parameterIndex == connectedParameter))
         refreshMacroIndex();
 }
 
 void MacroControlledObject::refreshMacroIndex()
 {
     auto index = -1;
+    const auto id = getCustomAutomationId();
 
     if (const auto* macros = findMacros())
-        index = customAutomationId.isNotEmpty()
-                    ? macros->getMacroControlIndexForCustomAutomation (customAutomationId)
-                    : macros->getMacroControlIndexForProcessorParameter (connectedProcessor, connectedParameter);
+        index = id.isNotEmpty() ? macros->getMacroControlIndexForCustomAutomation (id)
+                                : macros->getMacroControlIndexForProcessorParameter (connectedProcessor, connectedParameter);
 
     if (index >= 0)
         addToMacroController (index);

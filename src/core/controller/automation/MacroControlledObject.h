@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/threads/SpinLock.h"
 #include "core/controller/automation/MacroControlBroadcaster.h"
 
 namespace vexa
@@ -36,9 +37,12 @@ public:
 
     virtual void setup (Processor*, int parameterIndex, const juce::String& name);
 
-    /** Makes it stand for that custom automation slot instead; an empty id goes back to the attribute. */
+    /** Makes it stand for that custom automation slot instead; an empty id goes back to the attribute. The id is
+        swapped under a lock, as a macro's change may read it on another thread meanwhile. */
     void setCustomAutomationId (const juce::String&);
-    const juce::String& getCustomAutomationId() const noexcept { return customAutomationId; }
+
+    /** A copy, as the id may be swapped meanwhile. Any thread. */
+    juce::String getCustomAutomationId() const;
 
     /** Null before setup(), and once the module is gone. */
     Processor* getConnectedProcessor() const noexcept { return connectedProcessor.get(); }
@@ -63,6 +67,9 @@ private:
     juce::WeakReference<Processor> connectedProcessor;
     int connectedParameter = -1;
     std::atomic<int> drivingMacro { -1 };
-    juce::String parameterName, customAutomationId;
+    juce::String parameterName;
+
+    mutable SpinLock idLock; // only to swap or copy the id
+    juce::String customAutomationId;
 };
 } // namespace vexa
