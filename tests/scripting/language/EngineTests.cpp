@@ -904,6 +904,44 @@ TEST (CycleCheck, NamesTheFirstCycle)
                "overflow");
 }
 
+TEST (Namespace, ReachesItsRegistersBySlot)
+{
+    const script::JavascriptNamespace::Ptr space (new script::JavascriptNamespace ("N", {}));
+
+    for (int i = 0; i < 33; ++i)
+        if (auto* declared = space->addRegister ("r" + String (i), {}))
+            declared->value = script::Value (i);
+
+    EXPECT_EQ (space->getNumRegisters(), 32) << "the 33rd is not stored";
+    space->addRegister ("r3", {})->value = script::Value (99);
+    EXPECT_EQ (space->getNumRegisters(), 32) << "a name again is the same slot";
+
+    const struct
+    {
+        int index;
+        const char* name;
+        String value;
+    } slots[] { { 0, "r0", "0" }, { 3, "r3", "99" }, { 31, "r31", "31" }, { 32, "", "" }, { -1, "", "" } };
+
+    for (const auto& slot : slots)
+    {
+        EXPECT_EQ (space->getRegisterName (slot.index).toString(), slot.name) << slot.index;
+        EXPECT_EQ (space->getRegisterValue (slot.index).toString(), slot.value) << slot.index;
+        EXPECT_EQ (space->getRegisterValue (slot.index).isDefined(), slot.value.isNotEmpty()) << slot.index;
+    }
+
+    EXPECT_EQ (space->getRegisterIndex ("r31"), 31);
+    EXPECT_EQ (space->getRegisterIndex ("r32"), -1);
+
+    // A slot within the 32 that holds no register reads as one outside them.
+    const script::JavascriptNamespace::Ptr small (new script::JavascriptNamespace ("S", {}));
+    small->addRegister ("a", {});
+    EXPECT_EQ (small->getNumRegisters(), 1);
+    EXPECT_EQ (small->getRegisterValue (0).getKind(), script::Value::Kind::Undefined);
+    EXPECT_EQ (small->getRegisterValue (1).getKind(), script::Value::Kind::Void);
+    EXPECT_TRUE (small->getRegisterName (1).isNull());
+}
+
 TEST (CycleCheck, ReportsEachNamespaceAndItsShareOfTheWay)
 {
     TestScript script;

@@ -43,6 +43,22 @@ Declaration* JavascriptNamespace::addRegister (const juce::Identifier& name, con
     return &registers.emplace_back (Declaration { { name, Value::undefined() }, location, {} });
 }
 
+const Value& JavascriptNamespace::getRegisterValue (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, getNumRegisters()) ? registers[(size_t) index].value : spareValue;
+}
+
+juce::Identifier JavascriptNamespace::getRegisterName (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, getNumRegisters()) ? registers[(size_t) index].name : juce::Identifier();
+}
+
+int JavascriptNamespace::getRegisterIndex (const juce::Identifier& name) const noexcept
+{
+    const auto found = std::find_if (registers.begin(), registers.end(), [&] (const auto& declared) { return declared.name == name; });
+    return found != registers.end() ? (int) std::distance (registers.begin(), found) : -1;
+}
+
 void JavascriptNamespace::collectInlineFunctionNames (int numParameters, juce::StringArray& names) const
 {
     const auto prefix = id.toString() == "root" ? juce::String() : id.toString() + ".";

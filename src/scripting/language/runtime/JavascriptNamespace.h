@@ -36,6 +36,15 @@ public:
     Declaration& addConstant (const juce::Identifier&, const Location&);
     Declaration* addRegister (const juce::Identifier&, const Location&);
 
+    /** The registers by slot, in the order of their declaration. A slot that holds none, or lies outside the 32, has a
+        void value and an empty name. */
+    const Value& getRegisterValue (int index) const noexcept;
+    juce::Identifier getRegisterName (int index) const noexcept;
+    int getNumRegisters() const noexcept { return (int) registers.size(); }
+
+    /** -1 if there is none of that name. */
+    int getRegisterIndex (const juce::Identifier&) const noexcept;
+
     void addInlineFunction (InlineFunction::Ptr function) { inlineFunctions.push_back (std::move (function)); }
 
     /** Appends the qualified names of those with that many parameters; of all for -1. */
@@ -78,5 +87,6 @@ protected:
 
 private:
     const Location definition;
+    const Value spareValue;
 };
 } // namespace vexa::script
