@@ -6,6 +6,7 @@ namespace vexa
 {
 void UpdateDispatcher::Listener::triggerAsyncUpdate()
 {
+    // Also when already queued: a trigger after a cancel, before the tick, would otherwise be lost.
     wanted = true;
 
     if (auto* owner = dispatcher.get(); owner != nullptr && ! queued.exchange (true))

@@ -81,6 +81,8 @@ void Listener::connect (Source& source, int senderIndex, DispatchType type, Slot
     const auto& queue = sender->getQueue (type);
     const std::scoped_lock guard (lock);
     std::erase_if (queues, [] (const auto& entry) { return entry.expired(); });
+
+    // No limit on the number of connections: one over a fixed count would be dropped without a word.
     queues.push_back (queue);
     queue->connections.add ({ this, slots, onlyWantedSlots });
 }

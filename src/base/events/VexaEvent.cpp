@@ -117,6 +117,7 @@ double VexaEvent::getFrequency() const noexcept { return 440.0 * std::exp2 ((num
 
 void VexaEvent::setTimestamp (std::int64_t samples) noexcept
 {
+    // Clamped to the 28 bits that getTimestamp() reads: a larger time would come back wrapped to an early one.
     timeAndFlags = (timeAndFlags & (ignoredFlag | artificialFlag)) | (std::uint32_t) std::clamp<std::int64_t> (samples, 0, maxTimeStamp);
 }
 

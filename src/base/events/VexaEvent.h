@@ -71,6 +71,7 @@ public:
     void setChannel (int newChannel) noexcept { channel = (std::uint8_t) newChannel; }
 
     int getNoteNumber() const noexcept { return number; }
+    /** Kept below 128, since voices and key tables index 128 notes with it. */
     void setNoteNumber (int newNumber) noexcept { number = std::min<std::uint8_t> ((std::uint8_t) newNumber, 127); }
     int getVelocity() const noexcept { return value; }
     void setVelocity (int velocity) noexcept { value = (std::uint8_t) velocity; }

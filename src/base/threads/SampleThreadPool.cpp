@@ -75,6 +75,7 @@ void SampleThreadPool::run()
 
 bool SampleThreadPool::runNextJob()
 {
+    // Popped under the lock: an entry taken just before discardPendingJobs() took it would still run after the discard.
     const std::scoped_lock guard (runLock);
     std::shared_ptr<Anchor> anchor;
 

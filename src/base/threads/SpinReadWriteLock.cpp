@@ -34,7 +34,8 @@ bool SpinReadWriteLock::enterWrite() noexcept
     if (needsNoLocking())
         return false;
 
-    // A waiting writer holds nobody up, so the audio thread is turned away only during the write itself.
+    // A waiting writer holds nobody up, so the audio thread is turned away only during the write itself. A second writer
+    // waits here for the first: going on beside it would have both write at once.
     SpinWait wait;
 
     for (int expected = 0; ! numReaders.compare_exchange_weak (expected, writing); expected = 0)

@@ -99,7 +99,8 @@ juce::var readListElement (const juce::ValueTree& element)
     if (element.getNumProperties() == 1 && element.hasProperty (valueId) && element.getNumChildren() == 0)
         return convertStringIfNumeric (element[valueId]);
 
-    // A nested array is written as an element that holds the inner list and nothing else.
+    // A nested array is written as an element that holds the inner list and nothing else. Read as an object around that
+    // list, it would gain a level at every save and load.
     if (const auto inner = element.getChild (0); isList (element) && element.getNumChildren() == 1 && inner.getNumProperties() == 0)
     {
         if (inner.getNumChildren() == 0)
@@ -207,6 +208,8 @@ juce::var convertStringIfNumeric (const juce::var& value)
         return value;
 
     const auto text = value.toString();
+
+    // A minus counts only in front: taken anywhere, a date such as 2024-01-05 would come back as the number 2024.
     const auto magnitude = text.substring (text.startsWithChar ('-') ? 1 : 0);
     const auto digits = magnitude.replaceFirstOccurrenceOf (".", "");
 

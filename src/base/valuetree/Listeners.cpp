@@ -52,6 +52,8 @@ void Base::handleAsyncUpdate()
 {
     std::unique_lock guard (lock);
     const auto changes = std::exchange (queued, {});
+
+    // Let go before the callbacks, so that one that waits for a thread that is changing the tree cannot deadlock.
     guard.unlock();
 
     const juce::WeakReference<Base> self (this);
@@ -154,6 +156,7 @@ void PropertyListener::valueTreePropertyChanged (juce::ValueTree& tree, const ju
     if (tree != watchedTree || ! watchedIds.contains (id))
         return;
 
+    // Compared with the property's own last value: with one value for all, y set to what x last took would be lost.
     if (lastValues.set (id, tree[id]) || ! tree.hasProperty (id))
         reportProperty (id);
 }

@@ -4,6 +4,7 @@ namespace vexa
 {
 ValueTreeUpdateWatcher::ScopedDelay::ScopedDelay (ValueTreeUpdateWatcher* delayed) : watcher (delayed)
 {
+    // Counted, so that an inner scope's end does not reopen the outer one to a call for each of its further changes.
     if (watcher != nullptr)
         ++watcher->numDelays;
 }

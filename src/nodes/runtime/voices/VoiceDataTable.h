@@ -49,6 +49,7 @@ public:
     }
 
     void removeVoice (int voiceIndex) noexcept { voices.remove ({ voiceIndex, {} }); }
+    // The count goes to 0 with the entries: a cleared table that still counted them would send events to voice 0.
     void clear() noexcept { voices.clear(); }
 
     bool contains (int voiceIndex) const noexcept { return voices.contains ({ voiceIndex, {} }); }
