@@ -115,6 +115,37 @@ TEST (VexaEvent, ClampsItsFieldsAndKeepsItsFlags)
     EXPECT_TRUE (eventsMatch (note, at (5, 57, Type::NoteOff), EventComparison::NoteNumberAndChannel));
 }
 
+TEST (VexaEvent, MatchesByEachComparison)
+{
+    const VexaEvent loud (Type::NoteOn, 60, 100), soft (Type::NoteOn, 60, 90);
+    auto ignored = loud, otherId = loud;
+    ignored.ignoreEvent (true);
+    otherId.setEventId (9);
+
+    const struct
+    {
+        VexaEvent a, b;
+        bool bitwise, eventId, numberAndVelocity, numberAndChannel;
+    } cases[] = {
+        { loud, loud, true, true, true, true },
+        { loud, soft, false, true, false, true },
+        { loud, ignored, false, true, true, true },
+        { loud, otherId, false, false, true, true },
+        { loud, VexaEvent (Type::NoteOff, 60, 100), false, true, false, true },
+        { loud, VexaEvent (Type::NoteOn, 60, 100, 2), false, true, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.b.getTypeString() << " " << c.b.getNoteNumber() << "/" << c.b.getVelocity() << " channel "
+                                         << c.b.getChannel() << " id " << c.b.getEventId() << (c.b.isIgnored() ? " ignored" : ""));
+        EXPECT_EQ (eventsMatch (c.a, c.b, EventComparison::BitwiseEqual), c.bitwise);
+        EXPECT_EQ (eventsMatch (c.a, c.b, EventComparison::EventId), c.eventId);
+        EXPECT_EQ (eventsMatch (c.a, c.b, EventComparison::NoteNumberAndVelocity), c.numberAndVelocity);
+        EXPECT_EQ (eventsMatch (c.a, c.b, EventComparison::NoteNumberAndChannel), c.numberAndChannel);
+    }
+}
+
 TEST (VexaEventBuffer, KeepsAStableOrderAndDropsWhatDoesNotFit)
 {
     VexaEventBuffer buffer;
