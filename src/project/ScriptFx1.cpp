@@ -1,5 +1,6 @@
 #include "project/ScriptFx1.h"
 
+#include "base/threads/ChangeStamp.h"
 #include "base/threads/RestRule.h"
 #include "base/values/FloatSanitizers.h"
 
@@ -138,6 +139,8 @@ void ScriptFx1::process (const ProcessDataDyn& block) noexcept
 {
     jassert (block.getNumChannels() == dryBuffer.getNumChannels() && block.numSamples <= dryBuffer.getNumSamples());
 
+    takeRestoreHeardAtOnce();
+
     const ProcessDataDyn dryBlock { { dryBuffer.getArrayOfWritePointers(), block.channels.size() }, block.numSamples };
     const std::span<const float* const> channels { block.channels.data(), block.channels.size() };
     convolution.followOwnersInput (channels, block.numSamples);
@@ -158,6 +161,25 @@ void ScriptFx1::process (const ProcessDataDyn& block) noexcept
         juce::FloatVectorOperations::add (block[channel].data(), dryBlock[channel].data(), block.numSamples);
 
     convolution.followOwnersOutput (channels, block.numSamples);
+}
+
+void ScriptFx1::takeRestoreHeardAtOnce() noexcept
+{
+    const auto* playing = vexa::ChangeStamp::getPlaying();
+
+    if (playing == nullptr || playing->getLastReleased() == releaseSeen)
+        return;
+
+    releaseSeen = playing->getLastReleased();
+
+    // Its values came with this block. Nothing has been heard since it was asked for, so nothing plays that a jump
+    // could click in; the reverb plays on, and takes its new space as it does.
+    if (vexa::ChangeStamp::Ticket { playing, releaseSeen }.isHeardAtOnce())
+    {
+        wetIn.skipRamp();
+        wet.level.skipRamp();
+        dry.reset();
+    }
 }
 
 void ScriptFx1::processFrame (Frame frame) noexcept

@@ -49,6 +49,9 @@ public:
 
     void setNonRealtime (bool isNonRealtime) noexcept { convolution.setNonRealtime (isNonRealtime); }
 
+    /** A restore that the block's stamp releases glides in while music plays. One heard at once, before anything has
+        played since the plug-in was prepared or after the host paused (ChangeStamp::Ticket::isHeardAtOnce()), has every
+        knob in force from the block's first sample, the dry level too. */
     void process (const nodalis::ProcessDataDyn&) noexcept;
 
     /** The convolution takes no part in this. */
@@ -83,6 +86,7 @@ private:
     static void setCutoff (OnePole&, double position);
     void setWetLowPass (double position);
     void setWetHighPass (double position);
+    void takeRestoreHeardAtOnce() noexcept;
 
     // Of the wet filters, low pass first, which the convolution's stages follow. Before it, so that they outlive its loader.
     std::array<std::atomic<double>, 2> wetCutoffs { 20000.0, 20000.0 };
@@ -91,5 +95,6 @@ private:
     nodalis::filters::convolution convolution;
     ToneAndLevel wet, dry; // in blocks, the wet filters' nodes stand aside for the convolution's stages
     juce::AudioBuffer<float> dryBuffer;
+    std::uint64_t releaseSeen = 0; // the last restore released by a block's stamp that the audio thread has seen
 };
 } // namespace project

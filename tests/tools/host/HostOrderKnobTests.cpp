@@ -158,7 +158,7 @@ TEST_P (HostOrderKnobs, FiveRendersWithRestoresOfKnobsAndSpacesWhileItPlaysAreTh
     // A preset with another space and other knobs, one that keeps the space and moves the knobs again, and one that goes
     // back; the last comes in the very block where the one before is heard.
     const auto clip = makeBursts (48000.0);
-    const Values first { { "ComboBox1", 11 }, { "WetInKnob", 0.9 }, { "LPDryKnob", 0.8 } };
+    const Values first { { "ComboBox1", 11 }, { "WetInKnob", 0.9 }, { "LPDryKnob", 0.8 }, { "DryOutKnob", 0.6 } };
     const std::vector<Restore> restores { { 40 * blockSize, { { "ComboBox1", 3 }, { "WetOutKnob", 0.5 }, { "HPDryKnob", 0.3 } } },
                                           { 70 * blockSize, { { "ComboBox1", 3 }, { "DryOutKnob", 0.4 }, { "LPWetKnob", 0.6 } } },
                                           { 70 * blockSize + 19 * blockSize, first } };
@@ -198,7 +198,7 @@ TEST_P (HostOrderKnobs, TheKnobsOfARestoredStateAreHeardFromTheSameSampleInEvery
     // block after the restore, it is the state before, and from that block's first sample on the restored one.
     constexpr int restoreAt = 28 * blockSize, heardAt = restoreAt + (4800 + blockSize - 1) / blockSize * blockSize;
     const auto clip = makeBursts (48000.0);
-    const Values first { { "WetOutKnob", 0.0 } };
+    const Values first { { "WetOutKnob", 0.0 }, { "DryOutKnob", 0.7 } };
     const std::vector<Restore> restores { { restoreAt, { { "WetOutKnob", 0.0 }, { "DryOutKnob", 0.3 }, { "LPDryKnob", 0.2 } } } };
     auto before = renderWithRestores (GetParam(), clip, Options::Order::settled, false, first, {});
 
@@ -212,6 +212,30 @@ TEST_P (HostOrderKnobs, TheKnobsOfARestoredStateAreHeardFromTheSameSampleInEvery
                        0.0f);
             EXPECT_NE (heard.getSample (0, heardAt), before.getSample (0, heardAt));
         }
+}
+
+TEST_P (HostOrderKnobs, ASendsStateWithBothOutputsOffIsSilentFromItsFirstSampleInEveryOrderAndAfterAPause)
+{
+    // Nothing has played before the restore, or nothing since the host paused: every knob of it is in force at once,
+    // the dry level too.
+    const Clip noise { vexa::test::makeNoise (2, 48 * blockSize, 5, 0.5f), 48000.0 };
+    const Values send { { "DryOutKnob", 0.0 }, { "WetOutKnob", 0.0 } };
+
+    for (const auto& [order, name] : orders)
+        for (const auto realtime : { false, true })
+        {
+            SCOPED_TRACE (juce::String (name) + (realtime ? " live" : " offline"));
+            const auto heard = renderWithRestores (GetParam(), noise, order, realtime, send, {});
+            EXPECT_EQ (heard.getMagnitude (0, heard.getNumSamples()), 0.0f);
+        }
+
+    // A host that plays the noise, stops for longer than a pause, restores the state, and plays on.
+    constexpr int restoreAt = 16 * blockSize;
+    auto paused = false;
+    const auto heard = renderWithRestores (GetParam(), noise, Options::Order::settled, true, {}, { { restoreAt, send } }, &paused, 0);
+    ASSERT_TRUE (paused);
+    EXPECT_GT (heard.getMagnitude (0, restoreAt), 0.1f);
+    EXPECT_EQ (heard.getMagnitude (restoreAt, heard.getNumSamples() - restoreAt), 0.0f);
 }
 
 TEST_P (HostOrderKnobs, AHostReadsTheRestoredStateRightAfterTheCallAndARefusedOneChangesNothing)
