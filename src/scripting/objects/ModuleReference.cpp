@@ -157,15 +157,11 @@ juce::var ModuleReference::addGlobalModulator (int chainIndex, const juce::var& 
     const auto* reference = dynamic_cast<ScriptingModulator*> (source.getObject());
     auto* chain = ask (*this, [&] (Processor& p) { return dynamic_cast<ModulatorChain*> (p.getChildProcessor (chainIndex)); });
 
-    if (reference == nullptr)
+    // A reference to no module, or a chain index that names no modulator chain, adds nothing and gives void.
+    if (reference == nullptr || chain == nullptr)
         return {};
 
-    // A chain index that names no modulator chain gives a reference to no module, whose calls do nothing.
-    if (chain == nullptr)
-        return new ScriptingModulator (getScriptHost(), nullptr);
-
-    auto* module = ApiHelpers::ModuleHandler::addConnectedGlobalModulator (*chain, reference->getModule(), id, isStatic, getScriptHost());
-    return new ScriptingModulator (getScriptHost(), module);
+    return referTo (ApiHelpers::ModuleHandler::addConnectedGlobalModulator (*chain, reference->getModule(), id, isStatic, getScriptHost()));
 }
 
 juce::var ModuleReference::getModulatorChain (int chainIndex) const
@@ -184,8 +180,13 @@ juce::var ModuleReference::addModulator (int chainIndex, const juce::String& typ
     auto* chain = ask (*this, [&] (Processor& p) { return dynamic_cast<ModulatorChain*> (p.getChildProcessor (chainIndex)); });
 
     if (chain == nullptr)
-        return new ScriptingModulator (getScriptHost(), nullptr);
+        return {};
 
-    return new ScriptingModulator (getScriptHost(), ApiHelpers::ModuleHandler::addModule (*chain, type, id, -1, getScriptHost()));
+    return referTo (ApiHelpers::ModuleHandler::addModule (*chain, type, id, -1, getScriptHost()));
+}
+
+juce::var ModuleReference::referTo (Processor* modulator) const
+{
+    return modulator != nullptr ? juce::var (new ScriptingModulator (getScriptHost(), modulator)) : juce::var();
 }
 } // namespace vexa::ScriptingObjects

@@ -62,6 +62,9 @@ private:
     juce::var addModulator (int chainIndex, const juce::String& type, const juce::String& id);
     juce::var addGlobalModulator (int chainIndex, const juce::var& source, const juce::String& id, bool isStatic);
 
+    /** A new reference to the modulator, or void for none. */
+    juce::var referTo (Processor* modulator) const;
+
     const juce::WeakReference<Processor> module;
     juce::NotificationType attributeNotification = juce::sendNotificationAsync;
 };

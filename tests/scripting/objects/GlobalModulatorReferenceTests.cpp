@@ -33,9 +33,12 @@ TEST_F (GlobalModulatorReferences, AReceiverIsAddedConnectedToItsSource)
 
     EXPECT_EQ (run ("sine.addGlobalModulator(1, env, \"Rx2\");"), "Not a global modulator");
     expectInOrder ({ { "[sine.addGlobalModulator(1, sine, \"Rx3\"), sine.addStaticGlobalModulator(1, 5, \"Rx3\")]", "[null, null]" },
-                     // A chain index that names no modulator chain gives a reference to no module.
-                     { "[typeof sine.addGlobalModulator(9, lfo, \"Rx3\"), sine.addStaticGlobalModulator(9, lfo, \"Rx3\").getId()]", "[object, ]" },
-                     { "[typeof sine.addModulator(9, \"LFO\", \"Deep\"), lfo.addModulator(7, \"LFO\", \"Deep\").isBypassed()]", "[object, false]" } });
+                     // A chain index that names no modulator chain adds nothing and gives void; its chain is a reference to
+                     // no module.
+                     { "[sine.addGlobalModulator(9, lfo, \"Rx3\"), sine.addStaticGlobalModulator(9, lfo, \"Rx3\")]", "[null, null]" },
+                     { "[sine.addModulator(9, \"LFO\", \"Deep\"), lfo.addModulator(7, \"LFO\", \"Deep\")]", "[null, null]" },
+                     { "[typeof sine.getModulatorChain(9), sine.getModulatorChain(9).getId()]", "[object, ]" },
+                     { "[gone.addModulator(1, \"LFO\", \"Deep\"), gone.addGlobalModulator(1, lfo, \"Rx3\")]", "[null, null]" } });
     EXPECT_EQ (run ("sine.addGlobalModulator(1, gone, \"Rx3\");"), "Global Modulator does not exist");
     EXPECT_EQ (run ("sine.addGlobalModulator(1, rx, \"Rx4\");"),
                "The modulator you passed in is not a global modulator. You must specify a modulator in a Global Modulator Container");
