@@ -429,11 +429,13 @@ TEST_F (SynthApi, AModuleIsNotRemovedFromTheAudioThread)
     ASSERT_EQ (chain().getEffectChain().getHandler()->getNumProcessors(), 1);
     ASSERT_EQ (chain().getGainChain().getHandler()->getNumProcessors(), 1);
 
-    // An effect first, then a modulator.
-    for (const auto note : { 60, 62 })
+    // An effect first, then a modulator, with the same error at the call.
+    for (const auto& [note, column] : { std::pair { 60, 47 }, { 62, 76 } })
     {
         controller.getKeyboardState().noteOn (1, note, 1.0f);
         controller.render (64);
+        EXPECT_EQ (script->getLastErrorMessage(),
+                   "onNoteOn() - Line 1, column " + juce::String (column) + ": Effects can't be removed from the audio thread! ");
         run ("which = 1;");
     }
 
