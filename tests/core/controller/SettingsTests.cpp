@@ -361,23 +361,53 @@ TEST_F (Folders, SampleReferencesAreShortened)
         EXPECT_EQ (FileHandlerBase::getRelativeSampleReference (reference), shortened);
 }
 
-TEST_F (Folders, OneIncompleteSampleMapIsReported)
+// The check asks whether the sample folder is the right one, which a single complete map shows.
+TEST_F (Folders, ASampleIsReportedMissingOnlyWhenEveryMapMissesOne)
 {
+    // A map for each text: the sample that it misses, none if empty, and no valid map for "-".
     struct Checker : FrontendHandler::SampleMapChecker
     {
-        juce::Array<juce::ValueTree> loadAllSampleMaps() override { return { juce::ValueTree ("Broken"), juce::ValueTree ("Whole") }; }
+        explicit Checker (juce::StringArray missingSamples) : missing (std::move (missingSamples)) {}
+
+        juce::Array<juce::ValueTree> loadAllSampleMaps() override
+        {
+            juce::Array<juce::ValueTree> maps;
+
+            for (const auto& sample : missing)
+                maps.add (sample == "-" ? juce::ValueTree() : juce::ValueTree ("samplemap", { { "missing", sample } }));
+
+            return maps;
+        }
 
         juce::String findMissingSample (const juce::ValueTree& map, const juce::File&, const juce::Array<juce::File>&) override
         {
-            return map.hasType ("Broken") ? "C3.wav" : "";
+            return map["missing"];
         }
+
+        const juce::StringArray missing;
     };
 
     auto& frontend = controller.getFrontendHandler();
-    frontend.setSampleMapChecker (std::make_unique<Checker>());
+
+    for (const auto& [maps, reported] : { std::pair { juce::StringArray { "C3.wav", "" }, "" },
+                                          { { "", "C3.wav" }, "" },
+                                          { { "C3.wav", "-", "D3.wav" }, "D3.wav" },
+                                          { { "-" }, "" },
+                                          { {}, "" } })
+    {
+        SCOPED_TRACE (maps.joinIntoString (","));
+        frontend.setSampleMapChecker (std::make_unique<Checker> (maps));
+        EXPECT_EQ (frontend.getMissingSampleName(), reported);
+    }
+
+    frontend.setSampleMapChecker (std::make_unique<Checker> (juce::StringArray { "C3.wav", "E3.wav" }));
     frontend.checkAllSampleReferences();
     EXPECT_FALSE (frontend.areAllSamplesFound());
-    EXPECT_EQ (controller.getLastOverlayMessage().value().text, "The sample C3.wav was not found.");
+    EXPECT_EQ (controller.getLastOverlayMessage().value().text, "The sample E3.wav was not found.");
+
+    frontend.setSampleMapChecker (std::make_unique<Checker> (juce::StringArray { "C3.wav", "" }));
+    frontend.checkAllSampleReferences();
+    EXPECT_TRUE (frontend.areAllSamplesFound());
 }
 
 TEST (EmbeddedNetworks, ACompiledOneGivesAnEmptyChain)

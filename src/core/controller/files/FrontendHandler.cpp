@@ -60,12 +60,21 @@ juce::String FrontendHandler::getMissingSampleName() const
     const auto files = folder.isDirectory() ? folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles)
                                             : juce::Array<juce::File>();
 
-    for (const auto& sampleMap : sampleMaps)
-        if (sampleMap.isValid())
-            if (const auto name = checker->findMissingSample (sampleMap, folder, files); name.isNotEmpty())
-                return name;
+    // The check asks whether the folder is the right one: a single complete map says that it is.
+    juce::String missing;
 
-    return {};
+    for (const auto& sampleMap : sampleMaps)
+    {
+        if (! sampleMap.isValid())
+            continue;
+
+        if (const auto name = checker->findMissingSample (sampleMap, folder, files); name.isNotEmpty())
+            missing = name;
+        else
+            return {};
+    }
+
+    return missing;
 }
 
 void FrontendHandler::checkAllSampleReferences()

@@ -44,7 +44,7 @@ public:
     juce::File getSampleLocation() const;
     juce::Result setSampleLocation (const juce::File& folder);
 
-    /** Empty if no sample map misses a sample. */
+    /** When every sample map misses a sample, the one that the last map misses. Empty when any map is complete. */
     juce::String getMissingSampleName() const;
 
     /** Reports a missing sample through the overlay. */
