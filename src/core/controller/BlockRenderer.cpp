@@ -179,11 +179,12 @@ void MainController::BlockRenderer::renderBlock (juce::AudioBuffer<float>& buffe
         return;
     }
 
+    const DebugLogger::ScopedPerformanceCheck timing (controller.getMainSynthChain(), LogLocation::MainRenderCallback);
     const juce::ScopedNoDenormals noDenormals;
 
     if (auto* logger = DebugLogger::findActive (controller))
     {
-        logger->checkAudioSettings (hostSampleRate, hostBufferSize);
+        logger->checkAudioSettings (hostSampleRate, numSamples);
         logger->checkAudioLock (controller.getLock());
     }
 
@@ -223,10 +224,11 @@ bool MainController::BlockRenderer::canRender (int numSamples, bool isOffline) c
 void MainController::BlockRenderer::renderLocked (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int chunkOffset, bool isOffline)
 {
     const auto numSamples = buffer.getNumSamples();
-    const DebugLogger::ScopedPerformanceCheck timing (controller.getMainSynthChain(), LogLocation::MainRenderCallback);
     const auto startTicks = juce::Time::getHighResolutionTicks();
     const auto outerThread = renderingThread.exchange (juce::Thread::getCurrentThreadId());
 
+    // Here, where the block holds the audio lock: the modules are told under it, and at the start of the block, before
+    // the lock was tried, the audio thread would wait there for a reconfiguration to end.
     controller.getSampleManager().handleNonRealtimeState();
     collectEvents (midi, isOffline);
 

@@ -3,6 +3,7 @@
 #include "core/controller/PluginBypassHandler.h"
 #include "core/controller/PreviewPlayer.h"
 #include "core/controller/settings/AudioProcessorDriver.h"
+#include "core/services/log/DebugLogger.h"
 #include "support/AllocationGuard.h"
 
 namespace vexa::test
@@ -128,6 +129,35 @@ TEST_F (Rendering, BlocksThatCannotBeRenderedAreSilent)
     EXPECT_EQ (describeBlock (controller.render (64)), '#');
     EXPECT_DOUBLE_EQ (controller.getUptime(), 0.003);
     EXPECT_GT (controller.getCpuUsage(), 0.0f);
+}
+
+// The log takes the size of each block, a host's block cut in pieces too, and times every block, one answered with silence too.
+TEST_F (Rendering, TheDebugLogTakesTheSizeOfEachBlockAndTimesEveryOne)
+{
+    static std::atomic<double> now { 0.0 }, step { 0.0 };
+    auto& logger = controller.getDebugLogger();
+    logger.setClock ([] () noexcept { return now = now + step; });
+    controller.setBufferSpecifications (48000.0, 64);
+    logger.startLogging();
+
+    controller.render (64);
+    controller.render (40);
+
+    {
+        // Each reading of the clock is now ten blocks later.
+        step = 10.0 * 64.0 * 1000.0 / 48000.0;
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::AudioLock);
+        std::thread ([&] { EXPECT_EQ (describeBlock (controller.render (40)), '_'); }).join();
+        step = 0.0;
+    }
+
+    logger.flush();
+    const auto log = logger.getLogFile().loadFileAsString();
+    logger.stopLogging();
+    EXPECT_TRUE (log.contains ("### BufferSizeChange\n- Time: **")) << log;
+    EXPECT_TRUE (log.contains ("- Old: **64**  \n- New: **40**  \n")) << log;
+    EXPECT_TRUE (log.contains ("### PerformanceWarning\n- Time: **")) << log;
+    EXPECT_TRUE (log.contains ("- Location: `Master Chain::MainRenderCallback`")) << log;
 }
 
 TEST_F (Rendering, ABlockAllocatesNothing)
