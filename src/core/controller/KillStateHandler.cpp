@@ -101,7 +101,7 @@ bool KillStateHandler::waitForAudioSuspension (int* milliseconds)
         return false;
 
     // A few steps more than the time limit asks for: the audio needs two blocks to fall silent.
-    const auto limit = milliseconds != nullptr && *milliseconds > 0 ? *milliseconds : defaultTimeLimitMs;
+    const auto limit = milliseconds != nullptr ? *milliseconds : defaultTimeLimitMs;
     const auto maximumSteps = limit / stepMs + extraSteps;
     auto steps = 0;
 

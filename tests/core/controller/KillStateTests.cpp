@@ -250,7 +250,7 @@ TEST_F (KillState, AWaitForSilenceReportsTheTimeItSleptInWholeSteps)
     controller.setScriptTaskQueue (&queue);
     TestAudioThread audio (controller);
     auto suspended = false, refusedElsewhere = true;
-    auto waited = -1;
+    auto waited = 1000;
 
     std::thread (
         [&]
