@@ -290,6 +290,8 @@ juce::String KillStateHandler::reportIllegalCall (IllegalOperation operation) co
 }
 
 //==============================================================================
+// Taken in every state: one that waited for the first block to be taken would let that block play while the job that
+// it guards changes the tree, and after the quit the audio ignores it.
 SuspendHelpers::ScopedTicket::ScopedTicket (MainController* controller) noexcept
     : handler (&controller->getKillStateHandler()), ticket (handler->acquireTicket())
 {

@@ -80,6 +80,8 @@ ScopedTypeLock::ScopedTypeLock (const MainController* controller, Type type, boo
     held->thread = juce::Thread::getCurrentThreadId();
     held->role = role;
 
+    // Noted here, where the message thread takes the lock, and not in MainController::getLock(): the audio thread calls
+    // that each block, and would read the message thread's id there unguarded. No logger is active after 200 errors.
     if (type == Type::AudioLock && held->role == TargetThread::MessageThread)
         if (auto* logger = DebugLogger::findActive (*controller))
             logger->setLockStackTrace (juce::SystemStats::getStackBacktrace());

@@ -77,6 +77,7 @@ private:
     struct Lock
     {
         juce::CriticalSection section;
+        // By thread, not by role: a second thread of the role that holds the lock would take it for its own and go on without it.
         mutable std::atomic<juce::Thread::ThreadID> thread { nullptr };
         mutable std::atomic<TargetThread> role { TargetThread::Free };
     };

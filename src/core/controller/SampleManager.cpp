@@ -101,10 +101,15 @@ void SampleManager::scheduleJob()
 
 SampleThreadPool::Job::Result SampleManager::PreloadJob::runJob()
 {
-    // Whatever waits behind this job was meant for the samples as they were. Only after that may the job be queued again.
+    // Whatever waits behind this job was meant for the samples as they were. The pool's jobs are dropped here, on the
+    // loading thread, and not where a call is queued: dropping them waits for the pool's running job, which would hold
+    // the message thread or a script up for a disk read. So the jobs queued before this one have run.
     if (owner.isPreloading())
         owner.threadPool.discardPendingJobs();
 
+    // Cleared after the discard, which would drop the job queued again, and before the calls run, so that a call queued
+    // meanwhile queues the job again: one queued as the last was taken would otherwise wait, its ticket holding the
+    // audio silent, until another call came.
     owner.jobScheduled = false;
 
     // The run before this one may have done its work already.
