@@ -270,6 +270,7 @@ void Processor::setEditorState (int index, bool value) { setEditorState (editorS
 
 void Processor::setEditorState (const juce::Identifier& stateId, const juce::var& value)
 {
+    // An index out of range gives the null identifier: stored, it would be a property without a name in "EditorStates".
     if (stateId.isValid())
         editorStates.set (stateId, value);
 }

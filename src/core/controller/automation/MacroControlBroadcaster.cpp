@@ -42,6 +42,8 @@ void MacroControlBroadcaster::addControlledParameter (int macroIndex, const juce
     if (processor == nullptr || target == nullptr)
         return;
 
+    // The connection of that processor and index: the first of that name may be a namesake on another module, and the
+    // parameter moved here would stay under two macros.
     for (const auto& macro : macros)
         macro->remove (macro->getParameterWithProcessorAndIndex (processor, parameterIndex), juce::sendNotificationAsync);
 

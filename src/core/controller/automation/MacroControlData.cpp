@@ -180,6 +180,7 @@ void Macro::remove (const Connection& connection, juce::NotificationType notific
     if (connection == nullptr)
         return;
 
+    // Taken out before it is announced: a listener told synchronously asks what is left, and would find it still there.
     connections.remove (connection);
 
     if (auto* processor = connection->getProcessor())
@@ -271,7 +272,8 @@ void Macro::restoreFromValueTree (const juce::ValueTree& tree)
     if (! root.getMainController()->getMacroManager().areMacrosNamedByScript())
         setMacroName (tree.getProperty ("name", getDefaultName (macroIndex)));
 
-    // The old connections go first: the new value is not meant for their targets.
+    // The old connections go first, and the value is stored without being sent: sent to them, it would move the targets
+    // that the macro is dropping, so that clearing a macro set each of them to the start of its range (inverted, its end).
     connections.clear();
     currentValue = tree["value"];
     midiController = tree.getProperty ("midi_cc", -1);
