@@ -367,6 +367,55 @@ TEST_F (ProcessorTree, ConstrainersNarrowWhatIsOfferedAndAreHandedDown)
     EXPECT_EQ (allowed.joinIntoString (" "), "PolyphonicFilter StereoFX PolyScriptFX PolyshapeFX HardcodedPolyphonicFX");
 }
 
+TEST_F (ProcessorTree, AConstrainerHandedDownReachesEveryModulatorChainBelowAndNoOtherChain)
+{
+    /** A modulator with a modulation chain of its own, as an envelope has for its attack time. */
+    struct Chained : Plain<TimeVariantModulator>
+    {
+        Chained (MainController* controller, const juce::String& id) : Plain ("LFO", controller, id, Mode::GainMode)
+        {
+            modChains.add ({ this, id + " Inner" });
+        }
+
+        int getNumInternalChains() const override { return 1; }
+        int getNumChildProcessors() const override { return 1; }
+        Processor* getChildProcessor (int index) const override { return index == 0 ? modChains.getChain (0) : nullptr; }
+        void calculateBlock (int, int) override {}
+        void handleVexaEvent (const VexaEvent&) override {}
+
+        ModChainList modChains;
+    };
+
+    struct Strict final : FactoryType::Constrainer
+    {
+        bool allowType (const juce::Identifier&) const override { return false; }
+        juce::String getDescription() const override { return "none"; }
+    };
+
+    const auto add = [this] (ModulatorChain& chain, const juce::String& id) -> Chained&
+    { return dynamic_cast<Chained&> (*chain.getHandler()->add (std::make_unique<Chained> (&controller, id), nullptr)); };
+
+    auto& synth = addModule<ModulatorSynth> (root, "SineSynth", "Sine");
+    auto& inGain = add (synth.getGainChain(), "A");
+    auto& below = add (*inGain.modChains.getChain (0), "B");
+    auto& inPitch = add (synth.getPitchChain(), "C");
+
+    const auto midiBefore = synth.getMidiProcessorChain().getFactoryType()->getConstrainer();
+    const auto effectsBefore = synth.getEffectChain().getFactoryType()->getConstrainer();
+    const FactoryType::Constrainer::Ptr strict = std::make_shared<Strict>();
+    synth.setConstrainerForAllInternalChains (strict);
+
+    for (const auto* chain : { &synth.getGainChain(), &synth.getPitchChain(), inGain.modChains.getChain (0), below.modChains.getChain (0),
+                               inPitch.modChains.getChain (0) })
+        EXPECT_EQ (chain->getFactoryType()->getConstrainer(), strict) << chain->getId();
+
+    EXPECT_EQ (synth.getMidiProcessorChain().getFactoryType()->getConstrainer(), midiBefore);
+    EXPECT_EQ (synth.getEffectChain().getFactoryType()->getConstrainer(), effectsBefore);
+
+    synth.setConstrainerForAllInternalChains (nullptr);
+    EXPECT_EQ (below.modChains.getChain (0)->getFactoryType()->getConstrainer(), nullptr) << "a null one clears them";
+}
+
 TEST_F (ProcessorTree, MenuIdsLeadBackToTheAllowedTypes)
 {
     for (Chain* chain : std::initializer_list<Chain*> { &root, &root.getEffectChain(), &root.getGainChain(), &root.getPitchChain(),

@@ -355,6 +355,29 @@ TEST_F (UserPresets, ASlotDrivesAnAttributeAndAnotherSlotClampedAndSnapped)
         EXPECT_EQ (addSlot (json).getResult().getErrorMessage(), error);
 }
 
+TEST_F (UserPresets, MacrosAndLearntControllersDriveTheSlotsAndASlotPastTheEndHearsNothing)
+{
+    auto& slot = addSlot ("{'ID': 'Size', 'max': 10, 'connections': [{'processorId': 'Level', 'parameterId': 'Gain'}]}");
+    handler.setUseCustomDataModel (false);
+    ASSERT_TRUE (handler.setCustomAutomationData (slots));
+
+    auto& macros = *controller.getMainSynthChain();
+    macros.getMacroControlData (0)->addParameter (&interface, 0, "Size", { 0.0, 10.0 }, true, true);
+    macros.getMacroControlData (1)->addParameter (&interface, 1, "Gone", { 0.0, 10.0 }, true, true);
+
+    macros.setMacroControl (0, 127.0f * 0.25f);
+    EXPECT_EQ (std::pair (slot.getValue(), effect.gain.load()), std::pair (2.5f, 2.5f));
+
+    macros.setMacroControl (1, 127.0f);
+    EXPECT_EQ (std::pair (slot.getValue(), effect.gain.load()), std::pair (2.5f, 2.5f)) << "no slot at index 1";
+
+    auto& learnt = controller.getMidiAutomationHandler();
+    learnt.activateMidiLearning (&interface, 0, { 0.0, 10.0 });
+    learnt.assignLearnedController (7);
+    learnt.handleControllerMessage ({ VexaEvent::Type::Controller, 7, 127 });
+    EXPECT_EQ (std::pair (slot.getValue(), effect.gain.load()), std::pair (10.0f, 10.0f));
+}
+
 TEST (DefaultPreset, IsLoadedOnlyIfTheProjectNamesOne)
 {
     for (const auto* name : { "", "Init" })
