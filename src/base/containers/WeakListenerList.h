@@ -29,6 +29,7 @@ public:
     bool isEmpty() const noexcept { return list.isEmpty(); }
     int size() const noexcept { return list.size(); }
 
+    /** An expired entry is skipped, and goes at the next add or remove: taken out here, a walk would allocate and free. */
     template <typename Function>
     void call (Function&& function) const
     {

@@ -395,6 +395,29 @@ TEST_F (Controller, ACriticalOverlayMessageIsFinal)
     EXPECT_THAT (toVector (listener.messages), ElementsAre ("critical"));
 }
 
+TEST_F (Controller, AnOverlayListenerDeletedBeforeTheDeliveryLeavesTheOthersToHearIt)
+{
+    struct Listener : OverlayMessageBroadcaster::Listener
+    {
+        Listener (juce::String& heardBy, juce::String listenerName) : heard (heardBy), name (std::move (listenerName)) {}
+        void overlayMessageSent (int, const juce::String& message) override { heard << name << ":" << message << " "; }
+
+        juce::String& heard;
+        const juce::String name;
+    };
+
+    juce::String heard;
+    std::vector<std::unique_ptr<Listener>> listeners;
+
+    for (const auto* name : { "a", "b", "c" })
+        controller.addOverlayListener (listeners.emplace_back (std::make_unique<Listener> (heard, name)).get());
+
+    controller.sendOverlayMessage (MainController::CustomInformation, "hello");
+    listeners[1].reset();
+    pumpPending();
+    EXPECT_EQ (heard, "a:hello c:hello ");
+}
+
 TEST_F (Controller, TreeChangesCoalesceAndHoldTheDispatchBack)
 {
     using Handler = MainController::ProcessorChangeHandler;
