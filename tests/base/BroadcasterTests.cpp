@@ -180,6 +180,39 @@ TEST (SafeLambda, TwoOnOneOwnerOutliveOneAnotherAndKnowOnlyNullOnceItHasGone)
     EXPECT_FALSE (second.isOwner (address));
 }
 
+TEST (LambdaBroadcaster, OneDestroyedOnAnotherThreadWithASendOnItsWayDeliversNothingAsItGoes)
+{
+    // Let go of on the destroying thread, it waits there until the messages posted before it have been handled.
+    struct HeldByTheFunction
+    {
+        ~HeldByTheFunction()
+        {
+            juce::WaitableEvent handled;
+            juce::MessageManager::callAsync ([&] { handled.signal(); });
+            handled.wait();
+        }
+    };
+
+    auto broadcaster = std::make_unique<LambdaBroadcaster<int>>();
+    Recorder recorder;
+    broadcaster->addListener (
+        recorder, [held = std::make_shared<HeldByTheFunction>()] (Recorder& self, int value) { self.values.push_back (value); }, false);
+
+    std::atomic<bool> destroyed { false };
+    std::thread destroyer (
+        [&]
+        {
+            broadcaster->sendMessage (juce::sendNotificationAsync, 1);
+            broadcaster.reset();
+            destroyed = true;
+        });
+
+    const auto finished = pumpUntil ([&] { return destroyed.load(); });
+    destroyer.join();
+    EXPECT_TRUE (finished);
+    EXPECT_TRUE (recorder.values.empty());
+}
+
 TEST (LambdaBroadcaster, ValuesAreNeverTornByOtherSenders)
 {
     LambdaBroadcaster<juce::String, int> broadcaster;

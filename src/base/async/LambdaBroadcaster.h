@@ -13,6 +13,14 @@ template <typename... Values>
 class LambdaBroadcaster final : private juce::AsyncUpdater
 {
 public:
+    /** Cancels a posted delivery before anything else goes: left to the base, it could arrive while the list is freed. */
+    ~LambdaBroadcaster() override
+    {
+        cancelPendingUpdate();
+        lockFreeUpdater.reset();
+        removeAllListeners();
+    }
+
     /** The function takes the owner and then the values. With sendWithInitialValue it is called at once. */
     template <typename Owner, typename Function>
     void addListener (Owner& owner, Function&& function, bool sendWithInitialValue = true)
