@@ -88,6 +88,24 @@ TEST_F (DataHolders, ATableShowsItsValuesInTheUnitOfItsTarget)
     modulator.addYValueConverter ([] (float) { return "rival"; }, &root.getGainChain());
     EXPECT_EQ (modulator.textFor (0.0f), "-6.00 st");
 
+    // A processor that has gone counts no more: its unit leaves with it, and a single other one's is shown.
+    for (const auto withRival : { false, true })
+    {
+        auto& table = dynamic_cast<TableModulator&> (
+            *root.getPitchChain().getHandler()->add (std::make_unique<TableModulator> (&controller, ModulationMode::PitchMode)));
+        table.setIntensity (0.5f);
+        auto temporary = std::make_unique<GainEffect> (&controller, "Temporary");
+        table.addYValueConverter ([] (float) { return "temporary"; }, temporary.get());
+
+        if (withRival)
+            table.addYValueConverter ([] (float) { return "rival"; }, &root.getGainChain());
+
+        EXPECT_EQ (table.textFor (0.0f), withRival ? "-6.00 st" : "temporary");
+        temporary.reset();
+        table.updateYValueConverters();
+        EXPECT_EQ (table.textFor (0.0f), withRival ? "rival" : "-6.00 st");
+    }
+
     modulator.setIsBipolar (false);
     EXPECT_EQ (modulator.textFor (1.0f), "6.00 st");
 

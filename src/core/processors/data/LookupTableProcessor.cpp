@@ -24,6 +24,8 @@ void LookupTableProcessor::addYValueConverter (Table::ValueTextConverter convert
 
 void LookupTableProcessor::updateYValueConverters()
 {
+    // Offers of processors that have gone count no more: counted, a global modulator that was the only one would leave
+    // its unit on the tables after its disconnection, and one of two would keep the other's from being shown.
     std::erase_if (offers, [] (const Offer& offer) { return offer.processor == nullptr; });
 
     for (int i = 0; i < getNumDataObjects (DataType::Table); ++i)
