@@ -50,7 +50,8 @@ public:
         */
         void remove (Processor*);
 
-        /** Deletes every module on the calling thread, the last one first. */
+        /** Deletes every module on the calling thread, the last one first. The chain owns them: emptied without deleting
+            them, it would leak them. */
         virtual void clear();
 
         /** Empties the chain now, and leaves the deleting to the controller. The given module goes off air first. */

@@ -93,6 +93,7 @@ void EffectProcessorChain::renderMasterEffects (juce::AudioSampleBuffer& buffer)
     if (! isBypassed())
         forEachAudible (masterEffects, [&] (auto& effect) { effect.renderWholeBuffer (buffer); });
 
+    // Bypassed too: a kill tail begun before the bypass would never end, and keep the chain active and its effects off.
     if (isKillTailRunning() && (tailSamplesRemaining -= buffer.getNumSamples()) <= 0)
         resetMasterEffects();
 }
@@ -261,6 +262,8 @@ void EffectProcessorChain::EffectChainHandler::moveProcessor (Processor* effect,
     if (from < 0 || to == from || to >= chain.masterEffects.size())
         return;
 
+    // The two trade places in the list of all too, and the others keep the order that the block pass plays: a swap by the
+    // same delta there could trade two monophonic effects, and change the sound for a move of the master effects.
     const ScopedTreeLock lock (chain);
     chain.allEffects.swap (chain.allEffects.indexOf (effect), chain.allEffects.indexOf (chain.masterEffects[to]));
     chain.masterEffects.swap (from, to);

@@ -29,6 +29,7 @@ public:
         ActiveList<VoiceStartModulator> voiceStart;
         ActiveList<TimeVariantModulator> timeVariant;
         ActiveList<EnvelopeModulator> polyEnvelopes, monoEnvelopes;
+        // Room for all that the four lists count: with less, a modulator that plays would be given no events.
         UnorderedStack<Modulator*, 4 * maxActivePerKind> all;
     };
 

@@ -6,7 +6,8 @@ namespace vexa
 {
 void TimeModulation::prepareToModulate (double sampleRate, double intensityRampSeconds)
 {
-    // A modulator whose intensity was never set fades in from 0.
+    // A modulator whose intensity was never set fades in from 0. One that was set, as by a restore, starts there, as a
+    // change does while the smoother has no ramp length yet.
     if (wasIntensitySet())
         smoothedIntensity.setCurrentAndTargetValue (getIntensity());
 

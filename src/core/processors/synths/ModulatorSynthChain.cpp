@@ -93,6 +93,7 @@ void ModulatorSynthChain::renderInPlace (juce::AudioSampleBuffer& buffer, const 
     {
         preprocessEventBuffer (filterChannels (events), numSamples);
 
+        // The container plays its children, which its plain form leaves out: a sound generator in the tree would be silent.
         // Each child adds itself, through its routing and gain, to what the buffer holds: the input and earlier children.
         for (auto* synth : synths)
             synth->renderBlockWithModulators (buffer, eventBuffer);

@@ -148,6 +148,8 @@ void ModulatorSynth::voiceWasReset (ModulatorSynthVoice& voice)
 
     effectChain->resetVoice (voiceIndex);
 
+    // Once for each voice that ends, not at each reset: a second reset would lower the count of an index that other
+    // generators still play on.
     if (! activeVoices.contains (&voice) || ! pendingRemoveVoices.insertIfAbsent (&voice))
         return;
 
