@@ -110,7 +110,8 @@ void MixedSampleBuffer::applyGainRamp (int channel, int count, float startGain, 
     if (count <= 0 || (! isFloat && channel >= numChannels))
         return;
 
-    // A float ramp is JUCE's, which stops one step short of its end.
+    // A float ramp is JUCE's, which stops one step short of its end. A 16-bit one saturates rather than wrapping
+    // when a gain above 1 leaves the range, and a ramp of one sample takes no step rather than dividing by zero.
     const auto step = (endGain - startGain) / (float) (isFloat ? count : std::max (1, count - 1));
     const auto length = (size_t) std::min (count, size);
     const auto floatSamples = getFloats (channel);

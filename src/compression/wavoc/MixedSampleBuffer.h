@@ -49,7 +49,8 @@ public:
     void clear (int start, int count);
 
     /** A mono source feeds both channels. 16-bit values are copied into floats at their true level; floats into a
-        16-bit buffer are left out.
+        16-bit buffer are left out. The sampler joins the end of a 16-bit read buffer and the start of the next in its
+        float voice buffer this way: a copy that did nothing there would leave the note silent after its preload.
     */
     void copyFrom (const MixedSampleBuffer& source, int destinationStart, int sourceStart, int count);
 

@@ -25,7 +25,8 @@ juce::AudioFormatReader* VexaLosslessAudioFormat::createReaderFor (juce::InputSt
 {
     auto reader = std::make_unique<VexaLosslessAudioFormatReader> (stream);
 
-    // A raw file is whatever follows its one byte, in whole frames.
+    // A raw file is whatever follows its one byte, in whole frames. A header that fails gives no reader: one of no
+    // channels would report a file of another format, or a damaged one, as read, and a format manager would ask no other.
     if (reader->numChannels > 0)
         return reader.release();
 

@@ -60,6 +60,8 @@ bool VexaLosslessAudioFormatWriter::write (const int** channels, int numSamples)
     const auto* left = reinterpret_cast<const float*> (channels[0]);
     const auto* right = numChannels == 2 && channels[1] != nullptr ? reinterpret_cast<const float*> (channels[1]) : left;
 
+    // Blocks run on from one call to the next: cut from each call alone, a call of any length but a multiple of the
+    // block size would leave a padded block, a stretch of silence, in the middle of the audio.
     for (int done = 0; done < numSamples && ! hasFailed;)
     {
         const auto count = std::min ((size_t) (numSamples - done), blockSize - numPending);

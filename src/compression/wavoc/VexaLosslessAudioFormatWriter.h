@@ -36,7 +36,8 @@ public:
     /** Reserves memory for so many samples a channel, or turns to a temporary file if they are very many. */
     void prepareStorage (juce::int64 numSamples);
 
-    /** Collects the blocks in a file beside the output. Does nothing if the output is no file. */
+    /** Collects the blocks in a file beside the output. Does nothing if the output is no file, or once anything is
+        stored, which the switch would lose. */
     void useTemporaryFile();
 
     bool write (const int** channels, int numSamples) override;

@@ -66,7 +66,9 @@ bool WavocHeader::write (juce::OutputStream& output) const
     if (isRaw)
         return output.writeByte (numChannels == 2 ? rawStereo : rawMono);
 
-    const auto rateCode = std::find (sampleRates.begin(), sampleRates.end(), sampleRate) - sampleRates.begin();
+    // A rate that has no code is stored as the first, 44100 Hz.
+    const auto found = std::find (sampleRates.begin(), sampleRates.end(), sampleRate);
+    const auto rateCode = found == sampleRates.end() ? 0 : found - sampleRates.begin();
     const auto flags = rateCode << 6 | numChannels << 2 | (bitsPerSample == 24 ? twentyFourBitFlag : 0) | compressedFlag;
 
     return output.writeByte (hasShifts ? withShifts : withoutShifts) && output.writeInt ((int) makeRandomCheckWord())

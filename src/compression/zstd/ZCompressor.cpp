@@ -33,6 +33,7 @@ MemoryBlock serialise (const File& file)
 
 bool restore (MemoryBlock bytes, MemoryBlock& block)
 {
+    // Replaced rather than written over: the old bytes past a frame would keep it from ever being expanded.
     block = std::move (bytes);
     return true;
 }
@@ -97,6 +98,7 @@ MemoryBlock ZCompressorBase::compressRaw (const MemoryBlock& source)
     if (compressionDictionary == nullptr && ! dictionary.isEmpty())
         compressionDictionary = adopt (ZSTD_createCDict (dictionary.getData(), dictionary.getSize(), compressionLevel));
 
+    // Room for the worst case, or data that does not shrink would be refused as too large for its buffer.
     MemoryBlock frame (ZSTD_compressBound (source.getSize()));
 
     const auto run = [&] (auto function, auto setting)
