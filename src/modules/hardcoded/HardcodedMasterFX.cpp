@@ -42,6 +42,7 @@ void HardcodedMasterFX::renderWholeBuffer (juce::AudioSampleBuffer& buffer)
     if (routed.get().size() == MatrixData::stereoPair)
         return MasterEffectProcessor::renderWholeBuffer (buffer);
 
+    // Through the fade as well: a network of another width, bypassed, would otherwise never fade out nor stop.
     juce::AudioSampleBuffer channels (routed.get().data(), (int) routed.get().size(), buffer.getNumSamples());
     renderChannels (channels);
     getMatrix().setGainValuesFromBuffers (buffer, buffer, false);
@@ -64,7 +65,8 @@ void HardcodedMasterFX::applyEffect (juce::AudioSampleBuffer& buffer, int startS
     const auto inputIsSilent = isMultiChannelBlockSilent ({ range.getArrayOfReadPointers(), block.channels.size() }, numSamples);
     tailSamplesLeft = inputIsSilent ? std::max (0, tailSamplesLeft - numSamples) : hosted->getTailLengthSamples();
 
-    if (tailSamplesLeft > 0)
+    // Nor does the silence that the network makes of what it hears: past the limit, the next silent block would be skipped.
+    if (tailSamplesLeft > 0 || (! inputIsSilent && silentBlockCount > silenceThresholdBlocks))
         silentBlockCount = 0;
 
     hosted->process (block);

@@ -84,6 +84,22 @@ struct DataSlots : VexaDspBase
     void process (const ProcessDataDyn&) noexcept {}
 };
 
+/** Silences whatever it is given, and may be skipped while it hears nothing. */
+struct Mute : VexaDspBase
+{
+    static constexpr NodeTraits traits { .id = "mute", .numChannels = 2, .hasTail = false, .isSuspendedOnSilence = true };
+
+    void process (const ProcessDataDyn& block) noexcept
+    {
+        ++numCalls;
+
+        for (auto* channel : block.channels)
+            juce::FloatVectorOperations::clear (channel, block.numSamples);
+    }
+
+    static inline int numCalls = 0;
+};
+
 struct TestFactory : dll::StaticLibraryHostFactory
 {
     TestFactory()
@@ -93,6 +109,7 @@ struct TestFactory : dll::StaticLibraryHostFactory
         registerNode<Offset<4>>();
         registerNode<FilterDisplay>();
         registerNode<DataSlots>();
+        registerNode<Mute>();
     }
 
     bool initOpaqueNode (OpaqueNode& node, int index, bool poly) override
@@ -290,6 +307,33 @@ TEST_F (Hardcoded, ANetworkOfOtherThanTwoChannelsFadesOutWhenBypassed)
     ASSERT_TRUE (effect.isSoftBypassed());
     EXPECT_THAT (faded, Each (::testing::AllOf (::testing::Ge (1.0f), ::testing::Lt (1.1f))));
     EXPECT_THAT (render (effect, 4), Each (1.0f));
+}
+
+TEST_F (Hardcoded, ANetworkIsSkippedAfterHalfASecondOfSilenceUntilItHearsSomething)
+{
+    ASSERT_TRUE (effect.setEffect ("mute"));
+    effect.prepareToPlay (44100.0, 256); // 86 blocks in half a second
+    Mute::numCalls = 0;
+
+    const auto callsFor = [&] (float input)
+    {
+        const auto before = Mute::numCalls;
+        auto buffer = makeConstant (2, 256, input);
+        effect.renderWholeBuffer (buffer);
+        return Mute::numCalls - before;
+    };
+
+    // Skipping needs more silent blocks than the limit, which the count reaches only after the 87th.
+    for (int block = 0; block < 87; ++block)
+        ASSERT_EQ (callsFor (0.0f), 1) << block;
+
+    EXPECT_EQ (callsFor (0.0f), 0);
+    EXPECT_TRUE (effect.isCurrentlySuspended());
+
+    // What it hears starts the count again, although it gives silence for it.
+    EXPECT_EQ (callsFor (1.0f), 1);
+    EXPECT_FALSE (effect.isCurrentlySuspended());
+    EXPECT_EQ (callsFor (0.0f), 1);
 }
 
 TEST_F (Hardcoded, SwapsValuesAndDataWithTheNetworks)
