@@ -39,6 +39,7 @@ void HarmonicFilterBank::tune (double newFundamental) noexcept
     for (int k = 0; k < numActiveBands; ++k)
     {
         auto& band = bands[(size_t) k];
+        // Below half the rate, where the tangent would wrap round and the peak blow up.
         const auto frequency = std::min ((k + 1) * newFundamental, sampleRate * 0.49);
         band.g = std::tan (std::numbers::pi * frequency / sampleRate);
         band.updateCoefficients (q);

@@ -28,6 +28,8 @@ float ConvolutionEffect::getAttribute (int index) const
         case Latency: return (float) latency;
         case ImpulseLength: return 1.0f;
         case ProcessInput: return isProcessingEnabled() ? 1.0f : 0.0f;
+        // The setting, not whether the convolvers have the thread now: offline they have none, and a state saved then
+        // would lose it.
         case UseBackgroundThread: return usesBackgroundThread() ? 1.0f : 0.0f;
         case Predelay: return getPredelay();
         case HiCut: return (float) getHiCut();

@@ -51,6 +51,7 @@ void GainEffect::setInternalAttribute (int index, float value)
             setDelayLines (value / 1000.0);
             break;
         case Width:
+            // What is no finite number would reach every sample of both channels.
             if (std::isfinite (value))
                 width = value / 100.0f;
 

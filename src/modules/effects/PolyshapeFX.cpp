@@ -229,6 +229,7 @@ juce::ValueTree PolyshapeFX::exportAsValueTree() const
         if (auto* table = self.getTable (index))
             tree.setProperty (key, table->toBase64String(), nullptr);
 
+    // The bias too: it changes the sound, and would otherwise be lost at every save.
     for (int i = 0; i < numParameters; ++i)
         saveAttribute (tree, i);
 

@@ -32,6 +32,8 @@ void RouteEffect::renderWholeBuffer (juce::AudioSampleBuffer& buffer)
 
     measure (true);
 
+    // By the sends, and none to the channel itself: the main connections of a default matrix, 0 to 0 and 1 to 1, would
+    // each add a channel onto itself and double it.
     for (int source = 0; source < std::min (numChannels, matrix.getNumSourceChannels()); ++source)
         if (const auto destination = matrix.getSendForSourceChannel (source);
             destination != source && juce::isPositiveAndBelow (destination, std::min (numChannels, matrix.getNumDestinationChannels())))

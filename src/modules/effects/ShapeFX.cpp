@@ -111,7 +111,9 @@ void ShapeFX::setInternalAttribute (int index, float value)
             break;
         case Oversampling:
         {
-            // A factor of 0, as a state without the key restores, would otherwise select nothing.
+            // A factor of 0, as a state without the key restores, would otherwise select nothing; one above 16 would make
+            // the oversampled block, a factor of the host's, as large as a state or a script asked, and more stages than
+            // are built.
             // The audio thread takes it up at its next block.
             oversamplingFactor = std::clamp (attributeToInt (value), 1, 16);
             break;

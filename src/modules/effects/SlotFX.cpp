@@ -57,6 +57,7 @@ bool SlotFX::setEffect (const juce::String& newTypeId, bool)
     auto created = factory.createProcessor (factory.getProcessorTypeIndex (newTypeId), newTypeId);
     std::unique_ptr<MasterEffectProcessor> effect (dynamic_cast<MasterEffectProcessor*> (created.get()));
 
+    // An effect that could not be made leaves the slot empty, which is then not reported as holding it.
     if (effect == nullptr)
     {
         clearEffect();

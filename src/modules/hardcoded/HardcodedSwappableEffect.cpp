@@ -109,6 +109,7 @@ void HardcodedSwappableEffect::install (std::unique_ptr<HostedNetwork> next, boo
 
     if (next != nullptr)
     {
+        // Only the network: the module's rate and block size stay, and its own prepare would race its rendering.
         next->getPolyHandler().setVoiceResetter (voiceResetter);
         next->prepare (processor.getSampleRate(), processor.getLargestBlockSize());
 
@@ -122,6 +123,7 @@ void HardcodedSwappableEffect::install (std::unique_ptr<HostedNetwork> next, boo
     if (network != nullptr)
         network->setNonRealtime (nonRealtime);
 
+    // Emptied too where no network takes the place of the old one, which would otherwise go on being listed and saved.
     setParameterIds (ids);
     effectBroadcaster.sendMessage (juce::sendNotificationAsync, currentId, dataCountChanged, ! ids.isEmpty());
 }

@@ -55,7 +55,8 @@ protected:
     /** A polyphonic module is one that can end its voices. */
     HardcodedSwappableEffect (Processor& owner, plyx::Types::VoiceResetter*);
 
-    /** The audio thread's way to the network. It is null if there is none, and at the moment of an exchange. */
+    /** The audio thread's way to the network. It is null if there is none, and at the moment of an exchange: the audio
+        thread doesn't wait for a writer that the system may have put to sleep, and passes that one block unprocessed. */
     class NetworkAccess
     {
     public:

@@ -16,6 +16,8 @@ void HardcodedTimeVariantModulator::handleVexaEvent (const VexaEvent& event)
 void HardcodedTimeVariantModulator::calculateBlock (int startSample, int numSamples)
 {
     const NetworkAccess hosted (*this);
+
+    // A network of more channels than the one of the values would be handed channels that aren't there.
     const auto isRunning = hosted && hosted->canProcess (1);
 
     // The memory is shared with the other modulators, so it has to be written in either case.

@@ -91,7 +91,8 @@ void HostedNetwork::setParameter (int index, float value)
     if (! juce::isPositiveAndBelow (index, lastValues.size()) || ! std::isfinite (value))
         return;
 
-    // Automation and scripts may send values beyond the range that the node declares.
+    // Automation and scripts may send values beyond the range that the node declares, which its code need not take: a
+    // position below 0 of a skewed range gives no number.
     const auto& parameter = getParameters()[index];
     const auto limited = std::clamp (value, std::min (parameter.min, parameter.max), std::max (parameter.min, parameter.max));
 

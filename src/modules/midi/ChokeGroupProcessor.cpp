@@ -81,6 +81,7 @@ void ChokeGroupProcessor::restoreFromValueTree (const juce::ValueTree& tree)
 {
     MidiProcessor::restoreFromValueTree (tree);
 
+    // A missing key takes its default, not 0: a state without the highest key would otherwise ignore every note.
     for (auto index : { ChokeGroup, LoKey, HiKey, KillVoice })
         loadAttribute (tree, index, getDefaultValue (index));
 }

@@ -349,6 +349,8 @@ void MidiPlayer::resetCurrentSequence()
     if (getCurrentSequence() == nullptr || ! juce::isPositiveAndBelow (index, poolReferences.size()))
         return;
 
+    // From the pool that the reference names: the controller's own lacks an expansion's sequence, which could then never be
+    // reset.
     auto handle = getMidiFilePool (poolReferences[index]).loadFromReference (poolReferences[index], PoolLoadMode::ReuseWeak);
 
     if (! handle || handle.getData() == nullptr)
@@ -404,6 +406,8 @@ bool MidiPlayer::stop (int timestamp)
     if (sequence == nullptr)
         return false;
 
+    // The merge's timer goes on running, as it does from the start: stopped, it would hold back the notes recorded just
+    // before, and this may run on the audio thread, which can't start or stop a timer.
     sequence->resetPlayback();
     playState = PlayState::Stop;
     timeStampForNextCommand = timestamp;

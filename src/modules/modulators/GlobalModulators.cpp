@@ -96,6 +96,7 @@ void GlobalEnvelopeModulator::stopVoice (int voiceIndex) { playingVoices[(size_t
 
 bool GlobalEnvelopeModulator::isPlaying (int voiceIndex) const
 {
+    // The voice that it reads, so that a unison copy doesn't end with another voice of the source.
     if (auto* source = getSourceEnvelope())
         return source->isPlaying (getSourceVoice (voiceIndex));
 

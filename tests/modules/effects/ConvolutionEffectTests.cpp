@@ -125,6 +125,13 @@ TEST_F (ConvolutionEffectTests, ReadsAndPassesOnItsAttributesAsTheyAreStated)
               effect.restoreFromValueTree (tree);
           },
           Effect::HiCut, 0.0f, hiCut, 0.0 },
+        { "the background thread reads as set while rendering offline, which gives the convolvers none",
+          [] (Effect& effect)
+          {
+              effect.setAttribute (Effect::UseBackgroundThread, 1.0f, juce::dontSendNotification);
+              effect.nonRealtimeModeChanged (true);
+          },
+          Effect::UseBackgroundThread, 1.0f, nullptr, 0.0 },
     };
 
     for (const auto& c : cases)
