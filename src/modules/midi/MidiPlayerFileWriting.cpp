@@ -108,6 +108,8 @@ bool MidiPlayer::saveAsMidiFile (const juce::String& referenceText, int trackInd
     if (result.failed())
         return false;
 
+    // Only this file is read again, as after an append: clearing the pool to read its whole folder would drop the entries
+    // that it keeps of embedded files.
     pool.loadFromReference (reference, PoolLoadMode::ReloadKeep);
     return true;
 }
