@@ -33,12 +33,7 @@ AhdsrEnvelope::AhdsrEnvelope (MainController* controller, const juce::String& in
     for (int index = Attack; index < numTotalParameters; ++index)
         core.setDisplayValue (index - Attack, getAttribute (index));
 
-    if (auto* display = getDisplayBuffer (0))
-    {
-        display->setCurrentWriter (this);
-        display->setPropertyObject (new AhdsrRingBufferProperties (this));
-    }
-
+    attachDisplay();
     createStates();
 
     for (const auto* id : { "Attack Time", "Attack Level", "Decay Time", "Sustain Level", "Release Time" })
@@ -49,6 +44,22 @@ AhdsrEnvelope::~AhdsrEnvelope()
 {
     if (auto* display = getDisplayBuffer (0))
         display->setCurrentWriter (nullptr);
+}
+
+void AhdsrEnvelope::attachDisplay()
+{
+    if (auto* display = getDisplayBuffer (0))
+    {
+        display->setCurrentWriter (this);
+        display->setPropertyObject (new AhdsrRingBufferProperties (this));
+    }
+}
+
+void AhdsrEnvelope::referenceShared (DataType type, int index)
+{
+    // A buffer linked in from elsewhere shows this envelope's settings too, as the one that it was made with does.
+    if (type == DataType::DisplayBuffer && index == 0)
+        attachDisplay();
 }
 
 std::unique_ptr<EnvelopeModulator::ModulatorState> AhdsrEnvelope::createSubclassedState (int voiceIndex) const

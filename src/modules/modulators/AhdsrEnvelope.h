@@ -85,6 +85,8 @@ private:
     struct State;
 
     std::unique_ptr<ModulatorState> createSubclassedState (int voiceIndex) const override;
+    void referenceShared (DataType, int index) override;
+    void attachDisplay();
     void restart (State&, int voiceIndex);
     void updateDisplay (const Core::AhdsrState&);
 

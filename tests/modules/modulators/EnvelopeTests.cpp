@@ -331,6 +331,32 @@ TEST_F (Envelopes, AhdsrTellsItsDisplayWhichSlotAnAttributeChanged)
     updater.removeEventListener (&listener);
 }
 
+TEST_F (Envelopes, AhdsrShowsItsSettingsInADisplayBufferLinkedInLater)
+{
+    struct Holder : ProcessorWithSingleStaticExternalData
+    {
+        using ProcessorWithSingleStaticExternalData::ProcessorWithSingleStaticExternalData;
+    } source (&controller, plyx::ExternalData::DataType::DisplayBuffer, 1);
+
+    auto& envelope = make<AhdsrEnvelope> (AhdsrEnvelope::typeId);
+    envelope.linkTo (plyx::ExternalData::DataType::DisplayBuffer, source, 0, 0);
+    auto* shared = source.getDisplayBuffer (0);
+    ASSERT_EQ (envelope.getDisplayBuffer (0), shared);
+    EXPECT_EQ (shared->getCurrentWriter(), static_cast<SimpleRingBuffer::WriterBase*> (&envelope));
+    EXPECT_EQ (shared->getPropertyObject()->getTypeIndex(), SimpleRingBuffer::DisplayType::Ahdsr);
+
+    envelope.setAttribute (AhdsrEnvelope::Release, 80.0f, juce::dontSendNotification);
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            const juce::ScopedLock guard (shared->getReadBufferLock());
+            const auto& values = shared->getReadBuffer();
+            return values.getNumSamples() == AhdsrRingBufferProperties::numSlots
+                   && values.getSample (0, AhdsrRingBufferProperties::Release) == 80.0f;
+        },
+        10000));
+}
+
 TEST_F (Envelopes, AhdsrUpdatesItsDisplayAboutThirtyTimesASecond)
 {
     auto& envelope = make<AhdsrEnvelope> (AhdsrEnvelope::typeId);
