@@ -128,7 +128,8 @@ void ControlModulator::restoreFromValueTree (const juce::ValueTree& tree)
     for (const auto index : { UseTable, Inverted, ControllerNumber, SmoothTime })
         loadAttribute (tree, index);
 
-    // The table comes before the default value, which sets the target through it.
+    // The table comes before the default value, which sets the target through it: the other way round, the restored
+    // target would go through the table that the module had before.
     if (useTable && tree.hasProperty ("ControllerTableData"))
         getLookupTable()->restorePoints (tree["ControllerTableData"].toString());
 

@@ -62,6 +62,8 @@ void MacroModulator::setInternalAttribute (int index, float newValue)
 
         case MacroValue:
         {
+            // The target too, without a table: a macro's value lies within 0 ... 1, and one beyond would make the chain's
+            // gain rise above unity or change its sign.
             const auto input = std::clamp (newValue, 0.0f, 1.0f);
             lastInput = input;
             auto* table = useTable ? getLookupTable() : nullptr;

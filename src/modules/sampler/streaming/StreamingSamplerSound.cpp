@@ -318,6 +318,8 @@ void StreamingSamplerSound::rebuildLoopBuffers()
 
     if (loopEnabled)
     {
+        // In positions of the preload, which starts at the sample's start: the loop end in the file's would be measured
+        // against a length that doesn't start where it does.
         const auto loopEndInPreload = reversed ? sampleEnd - loopStart : loopEnd - sampleStart;
 
         if (loopEndInPreload <= preloadBuffer.getNumSamples())
@@ -424,6 +426,7 @@ void StreamingSamplerSound::applyFade (wavoc::MixedSampleBuffer& buffer, int len
 
 void StreamingSamplerSound::writeCrossfade()
 {
+    // Not while the loop is off: the crossfade would be written over the sample's own audio in the preload.
     if (crossfadeArea.isEmpty() || crossfadeBuffer == nullptr || ! loops())
         return;
 
