@@ -303,6 +303,7 @@ TEST_F (SamplerServicesTest, AScriptSeesTheVoicesAndTheLoaderSizeItHasJustSetWhi
     int voices = 0, loaderSize = 0, sounds = -1;
     bool loadedAtOnce = true;
     const auto& sampleManager = controller.getSampleManager();
+    juce::WaitableEvent lookedAt (true);
 
     std::thread script (
         [&]
@@ -315,9 +316,12 @@ TEST_F (SamplerServicesTest, AScriptSeesTheVoicesAndTheLoaderSizeItHasJustSetWhi
             loaderSize =
                 dynamic_cast<ModulatorSamplerVoice&> (*sampler.getSynthVoice (0)).getStreamingVoice (0).getLoader().getBufferSize();
 
+            // The loading thread is held up until the map has been looked at, or it could have loaded it by then.
+            sampler.runOnLoadingThread ([&] (ModulatorSampler&) { lookedAt.wait (10000); });
             sampler.loadEmbeddedValueTree (map);
             sounds = sampler.getNumSounds();
             loadedAtOnce = ! sampleManager.hasPendingFunction (&sampler);
+            lookedAt.signal();
             done = true;
         });
 
