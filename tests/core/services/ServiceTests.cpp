@@ -200,11 +200,33 @@ TEST_F (Services, AnAudioCallbackThatFindsTheLockTakenLogsAnInversionWithTheLock
     mayRelease = true;
     holder.join();
 
+    // The message thread takes the lock again elsewhere before the entry is written: the trace is the one waited for.
+    logger.setLockStackTrace ("where it was taken later\n");
     EXPECT_THAT (readLog(), HasSubstr ("### PriorityInversion\n- Time: **"));
     EXPECT_THAT (readLog(), HasSubstr ("   / CallbackIndex: **1**  \n- Location: `MainRenderCallback`  \n\n\r\n"
                                        "#### Stack back trace\r\n\r\n```\r\nwhere the lock was taken\n```\r\n\r\n"));
+    EXPECT_THAT (readLog(), ::testing::Not (HasSubstr ("later")));
+
+    // The trace stays for the next inversion.
+    held = mayRelease = false;
+    std::thread second ([&]
+    {
+        const juce::ScopedLock guard (audioLock);
+        held = true;
+
+        while (! mayRelease)
+            std::this_thread::yield();
+    });
+
+    while (! held)
+        std::this_thread::yield();
+
+    logger.checkAudioLock (audioLock);
+    mayRelease = true;
+    second.join();
+    EXPECT_THAT (readLog(), HasSubstr ("```\r\nwhere it was taken later\n```\r\n"));
     logger.stopLogging();
-    EXPECT_EQ (listener.calls, "started errors ended");
+    EXPECT_EQ (listener.calls, "started errors errors ended");
     logger.removeListener (&listener);
 }
 

@@ -34,6 +34,7 @@ DebugLogger::ScopedPerformanceCheck::ScopedPerformanceCheck (const Processor* me
       location (where),
       logger (measured != nullptr ? findActive (*measured->getMainController()) : nullptr)
 {
+    // A check begun while nothing is logged times nothing: timed from 0, it would warn of the whole time since the start.
     if (logger == nullptr)
         return;
 
@@ -87,6 +88,7 @@ void DebugLogger::startLogging()
 
 void DebugLogger::stopLogging()
 {
+    // Written now: left queued, the run's last entries would go into the next run's file, after its header.
     flush();
     logging = false;
     stopTimer();
@@ -146,8 +148,8 @@ void DebugLogger::flush()
         text << entry.toString() << "\r\n";
         numErrors += entry.kind == Kind::PerformanceWarning || entry.kind == Kind::Failure ? 1 : 0;
 
-        if (entry.wantsStackTrace() && lockStackTrace.isNotEmpty())
-            text << "#### Stack back trace\r\n\r\n```\r\n" << std::exchange (lockStackTrace, {}) << "```\r\n\r\n";
+        if (const auto trace = entry.wantsStackTrace() ? takePendingStackTrace() : juce::String(); trace.isNotEmpty())
+            text << "#### Stack back trace\r\n\r\n```\r\n" << trace << "```\r\n\r\n";
     }
 
     if (text.isNotEmpty())
@@ -207,11 +209,28 @@ void DebugLogger::checkAudioSettings (double sampleRate, int blockSize) noexcept
     logChange (FailureType::BufferSizeChange, lastBlockSize.exchange (blockSize), blockSize);
 }
 
+void DebugLogger::setLockStackTrace (const juce::String& trace)
+{
+    const std::scoped_lock guard (traceLock);
+    lockStackTrace = trace;
+}
+
+juce::String DebugLogger::takePendingStackTrace()
+{
+    const std::scoped_lock guard (traceLock);
+    return std::exchange (pendingStackTrace, {});
+}
+
 void DebugLogger::checkAudioLock (const juce::CriticalSection& lock) noexcept
 {
-    if (isActive() && ! juce::ScopedTryLock (lock).isLocked())
-        push ({ .kind = Kind::Failure, .failure = FailureType::PriorityInversion, .location = LogLocation::MainRenderCallback }, nullptr,
-              -1);
+    if (! isActive() || juce::ScopedTryLock (lock).isLocked())
+        return;
+
+    // The trace of the lock as it is held now: one that the message thread takes later is not the one waited for.
+    if (const std::unique_lock guard (traceLock, std::try_to_lock); guard && pendingStackTrace.isEmpty())
+        pendingStackTrace = lockStackTrace;
+
+    push ({ .kind = Kind::Failure, .failure = FailureType::PriorityInversion, .location = LogLocation::MainRenderCallback }, nullptr, -1);
 }
 
 void DebugLogger::checkPriorityInversion (SpinLock& lock, const Processor* processor, const juce::String& label) noexcept

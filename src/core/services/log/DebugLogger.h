@@ -107,8 +107,9 @@ public:
     bool checkSampleData (const Processor*, LogLocation, bool isLeftChannel, std::span<const float>,
                           const juce::String& label = {}) noexcept;
 
-    /** Where the message thread took the audio lock last. It is written after a priority inversion. */
-    void setLockStackTrace (const juce::String& trace) { lockStackTrace = trace; }
+    /** Where the message thread took the audio lock last. A priority inversion takes a copy of it, which is written
+        after the next entry that asks for a trace. Message thread. */
+    void setLockStackTrace (const juce::String& trace);
 
 private:
     static constexpr int maxNumErrors = 200;
@@ -120,6 +121,7 @@ private:
     };
 
     void timerCallback() override { flush(); }
+    juce::String takePendingStackTrace();
     void push (LogEntry, const Processor* = nullptr, int callbackOffset = 0) noexcept;
     void addTiming (const Processor&, LogLocation, double milliseconds) noexcept;
     juce::String getHeader() const;
@@ -129,7 +131,10 @@ private:
     const std::unique_ptr<ThreadTokenQueue<LogEntry>> entries;
     WeakListenerList<Listener> listeners;
     juce::File logFile;
-    juce::String lockStackTrace;
+
+    // The audio thread only tries the lock, and copies the trace only into an empty one, so that it never frees one.
+    SpinLock traceLock;
+    juce::String lockStackTrace, pendingStackTrace;
 
     std::atomic<bool> logging { false };
     std::atomic<int> errorCount { 0 }, callbackIndex { 0 }, lastBlockSize { -1 }, warningLevel { 2 };
@@ -137,6 +142,8 @@ private:
     std::atomic<LogLocation> lastWarnedLocation { LogLocation::Empty };
     std::atomic<Clock> clock { [] () noexcept { return juce::Time::getMillisecondCounterHiRes(); } };
 
+    // These and lastWarnedLocation are each logger's own: shared by the instances in the process, one's blocks would go
+    // into another's averages, and a warning of one would hold the other's back.
     SpinLock timingLock;
     std::array<Timing, (size_t) LogLocation::numLocations> timings {};
 };
