@@ -154,6 +154,7 @@ bool restoreFromBase64State (Processor* processor, const juce::String& text, boo
         return true;
     }
 
+    // Text that gives no processor's tree restores nothing: an empty tree would set every attribute to its default.
     if (! state.hasType ("Processor"))
         return false;
 

@@ -62,6 +62,7 @@ CustomAutomationData::CustomAutomationData (const List& earlierSlots, MainContro
     range.end = description.getProperty ("max", 1.0);
     range.interval = description.getProperty ("stepSize", 0.0);
 
+    // Only a middle inside the range: at or beyond either end the skew would be infinite, negative or not a number.
     if (const float middle = description["middlePosition"];
         description.hasProperty ("middlePosition") && middle > range.start && middle < range.end)
         range.setSkewForCentre (middle);

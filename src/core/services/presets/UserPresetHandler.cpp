@@ -224,6 +224,7 @@ void Handler::savePreset (const juce::String& presetName)
         const auto folder =
             current != juce::File() ? current.getParentDirectory() : ProjectHandler::getUserPresetDirectory (controller.getProjectInfo());
 
+        // The name comes from a script or the user: joined below the folder, so that one with "../" writes nowhere else.
         if (const auto target = presetName.isEmpty() ? current : getPathBelow (folder, presetName + ".preset").value_or (juce::File());
             target != juce::File())
             PresetHandler::saveUserPresetFile (controller, target);

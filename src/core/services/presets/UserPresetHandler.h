@@ -50,6 +50,7 @@ public:
     explicit UserPresetHandler (MainController*);
     ~UserPresetHandler() override;
 
+    // Kept once, however often it is added: twice, it would hear each load and save twice, and a removal takes it out.
     void addListener (Listener* listener) { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
 
