@@ -109,8 +109,7 @@ void PluginParameterAudioProcessor::processInChunks (juce::AudioBuffer<float>& b
         juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, length);
 
         chunkMidi.clear();
-        restorer.beginBlock ({ chunk.getArrayOfReadPointers(), (size_t) std::min (getTotalNumInputChannels(), chunk.getNumChannels()) },
-                             length);
+        restorer.beginBlock();
         {
             const ChangeStamp::Playing playing (restorer.getStamp());
             const HostActivity::Playing pace (restorer.getHostActivity());

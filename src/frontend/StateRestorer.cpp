@@ -1,6 +1,5 @@
 #include "frontend/StateRestorer.h"
 
-#include "base/threads/RestRule.h"
 #include "base/threads/SpinLock.h"
 
 namespace vexa
@@ -174,7 +173,7 @@ void StateRestorer::finishNow()
     stamp.release (change);
 }
 
-void StateRestorer::beginBlock (std::span<const float* const> input, int numSamples) noexcept
+void StateRestorer::beginBlock() noexcept
 {
     activity.beginBlock();
     stamp.setPosition (position);
@@ -187,7 +186,6 @@ void StateRestorer::beginBlock (std::span<const float* const> input, int numSamp
         const auto atOnce = ! hasPlayed || activity.wasPausedBeforeBlock();
         stamp.stamp (newest, atOnce);
         dueAt = atOnce ? position : position + handOverDelay;
-        quietSinceStamp = true;
         wake();
     }
 
@@ -195,17 +193,6 @@ void StateRestorer::beginBlock (std::span<const float* const> input, int numSamp
 
     if (change == stamp.getLastReleased())
         return;
-
-    // Where nothing has been heard since the stamp, the restore is heard with the first block that is, as a new space
-    // is that the resting reverb takes from the next sound's first sample. The input decides which block that is, heard
-    // as the reverb's own rule hears it.
-    if (position < dueAt && quietSinceStamp)
-    {
-        if (! stamp.isResting())
-            quietSinceStamp = false;
-        else if (RestRule::isHeard (input, numSamples))
-            dueAt = position;
-    }
 
     // With no thread to carry it out, it is released at once, unapplied, so that nothing waits for it.
     if (position < dueAt && isThreadRunning())

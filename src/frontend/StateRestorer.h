@@ -23,14 +23,11 @@ namespace vexa
     handed over there by the reverb, which counts its request from the stamp. Where nothing has played since the plug-in
     was prepared, the restore is in force from the first sample; where the host has played nothing for a while before
     that block (HostActivity, which an offline render never pauses), nothing has been heard since the restore either,
-    and the whole of it is in force from that block's first sample, the stamp telling the reverb so. Where nothing is
-    heard from the stamp on, as the signal code that plays with the stamp says it rests (ChangeStamp::setResting) and
-    the input is silent, the restore comes with the first block whose input sounds, if that is sooner, as the resting
-    reverb's new space does. The thread has until
+    and the whole of it is in force from that block's first sample, the stamp telling the reverb so. The thread has until
     that block to do the work; only where it has not does the audio thread wait for it there: at the block of the
     hand-over where the thread is behind (offline, faster than real time, or a machine far over its load), and where
-    the hand-over is the stamping block itself, at the first block that sounds after rest or the first after a pause,
-    where the work asked for just before is not done. The host's call wakes the thread where the host plays nothing, as
+    the hand-over is the stamping block itself, at the first block after a pause, where the work asked for just before
+    is not done. The host's call wakes the thread where the host plays nothing, as
     the thread found at its last look, so that a pause gives it the time. Where the thread is not running, a restore is
     released unapplied when it is stamped, and nothing waits for it.
 
@@ -102,9 +99,8 @@ public:
         how long the host may leave between two while it plays. Nothing has played after it. */
     void prepare (double sampleRate, int maximumBlockSize);
 
-    /** Audio thread, before a block of that many samples, given its input, and after it: stamps, and hands over where
-        due. */
-    void beginBlock (std::span<const float* const> input, int numSamples) noexcept;
+    /** Audio thread, before a block, and after it with its length: stamps, and hands over where due. */
+    void beginBlock() noexcept;
     void endBlock (int numSamples) noexcept;
 
     const ChangeStamp& getStamp() const noexcept { return stamp; }
@@ -144,7 +140,7 @@ private:
 
     // The audio thread's own, or that of a thread that plays while it does not.
     std::int64_t position = 0, dueAt = 0, handOverDelay = 4410;
-    bool hasPlayed = false, quietSinceStamp = false;
+    bool hasPlayed = false;
     std::atomic<std::uint64_t> releasing { 0 }; // the restore released by the block under way
     std::atomic<int> numWaits { 0 };
     std::atomic<double> lastWorkSeconds { 0.0 };

@@ -19,15 +19,12 @@ constexpr auto levelSmoothingMilliseconds = 20.0;
 constexpr auto lowPassMode = 0.0, highPassMode = 1.0;
 } // namespace
 
-/** The wet filters for one pair of the convolution's convolvers, at the knobs' cutoffs as it last took them, gliding as
-    the nodes do. */
+/** The wet filters, after the convolution's convolvers, at the knobs' cutoffs, gliding as the nodes do. */
 class ScriptFx1::WetTone final : public vexa::ConvolutionEffectBase::WetStage
 {
 public:
     WetTone (const std::array<std::atomic<double>, 2>& wetCutoffs, double sampleRate) : cutoffs (wetCutoffs)
     {
-        takeSettings (nullptr);
-
         for (const auto& [filter, mode] : { std::pair { &lowPass, lowPassMode }, std::pair { &highPass, highPassMode } })
         {
             filter->setType ((int) mode);
@@ -39,8 +36,8 @@ public:
 
     void process (std::span<float* const> wet, int numSamples) noexcept override
     {
-        lowPass.setFrequency (taken[0]);
-        highPass.setFrequency (taken[1]);
+        lowPass.setFrequency (cutoffs[0]);
+        highPass.setFrequency (cutoffs[1]);
         lowPass.render ({ .channels = wet, .numSamples = numSamples });
         highPass.render ({ .channels = wet, .numSamples = numSamples });
     }
@@ -51,24 +48,15 @@ public:
         highPass.reset();
     }
 
-    void takeSettings (const WetStage* from) noexcept override
-    {
-        const auto* other = dynamic_cast<const WetTone*> (from);
-
-        for (size_t i = 0; i < taken.size(); ++i)
-            taken[i] = other != nullptr ? other->taken[i].load() : cutoffs[i].load();
-    }
-
 private:
     const std::array<std::atomic<double>, 2>& cutoffs;
-    std::array<std::atomic<double>, 2> taken;
     vexa::MultiChannelFilter<vexa::SimpleOnePoleSubType> lowPass, highPass;
 };
 
 ScriptFx1::ScriptFx1()
 {
     wetIn.setSmoothing (levelSmoothingMilliseconds);
-    convolution.setWetStages ([this] (double sampleRate, int) { return std::make_unique<WetTone> (wetCutoffs, sampleRate); });
+    convolution.setWetStage ([this] (double sampleRate, int) { return std::make_unique<WetTone> (wetCutoffs, sampleRate); });
 
     // The plug-in's input and output are what the host hears, beyond WetIn and WetOut: the reverb rests by them, once
     // its input has been silent for as long as the longest space reaches, whatever the space in force, so that the host

@@ -14,8 +14,8 @@ namespace project
         +----------------------- LPDry - HPDry - DryOut --+
     @endverbatim
 
-    The wet filters are the convolution's wet stage, so that each pair of its convolvers has their memory of its own
-    output, and a change of space ends in the new one's own sound.
+    The wet filters are the convolution's wet stage, which hears what every pair of its convolvers gives, and comes before
+    its mix.
 
     Every parameter runs from 0 to 1, and starts at 1. That puts the high-passes at 20 kHz, so there is little to hear until
     the preset's values arrive.
@@ -88,12 +88,12 @@ private:
     void setWetHighPass (double position);
     void takeRestoreHeardAtOnce() noexcept;
 
-    // Of the wet filters, low pass first, which the convolution's stages follow. Before it, so that they outlive its loader.
+    // Of the wet filters, low pass first, which the convolution's stage follows. Before it, so that they outlive it.
     std::array<std::atomic<double>, 2> wetCutoffs { 20000.0, 20000.0 };
 
     Gain wetIn;
     nodalis::filters::convolution convolution;
-    ToneAndLevel wet, dry; // in blocks, the wet filters' nodes stand aside for the convolution's stages
+    ToneAndLevel wet, dry; // in blocks, the wet filters' nodes stand aside for the convolution's stage
     juce::AudioBuffer<float> dryBuffer;
     std::uint64_t releaseSeen = 0; // the last restore released by a block's stamp that the audio thread has seen
 };

@@ -280,10 +280,17 @@ TEST (Convolution, EnginesThatPlayTheSameImpulseShareItsSpectraWhileOneOfThemPla
     EXPECT_LT (thirdBytes, firstBytes - 2 * impulseBytes) << firstBytes;
     third = nullptr;
 
-    // The old convolvers go once the new ones have crossfaded in, on the background thread.
+    // The old convolvers go once they have rung out, on the background thread.
     const auto heapBefore = getHeapBytesInUse();
     first->load (other);
     first->run (input);
+
+    for (auto* engine : { first.get(), second.get() })
+    {
+        engine->run (makeConstant (2, 140000, 0.0f));
+        EXPECT_EQ (engine->getNumPlayingPairs(), 1u);
+    }
+
     ASSERT_TRUE (pumpUntil ([&] { return getHeapBytesInUse() < heapBefore + impulseBytes / 2; }));
 
     auto fourth = makeEngine (impulse, fourthBytes);
@@ -308,7 +315,7 @@ TEST (Convolution, PlaysAnImpulseToItsLastSampleWhereverThePartitionsEnd)
     }
 }
 
-TEST (Convolution, ASwapCrossfadesIn20MillisecondsAtConstantPowerToAnImpulseThatSoundsAsIfItHadPlayedAllAlong)
+TEST (Convolution, ASwapCrossfadesTheInputIn20MillisecondsAtTheNextBlock)
 {
     // Of two swaps before a block, the later one counts. Before anything has played there is nothing to fade from.
     Engine engine (makeUnitImpulse (2.0f));
@@ -316,36 +323,262 @@ TEST (Convolution, ASwapCrossfadesIn20MillisecondsAtConstantPowerToAnImpulseThat
     engine.load (makeUnitImpulse (-2.0f));
     auto output = engine.run (makeConstant (2, 1000, 1.0f));
     EXPECT_LT (getLargestDifference (output, makeConstant (2, 1000, -1.0f)), 1e-5f);
+    EXPECT_EQ (engine.getNumPlayingPairs(), 1u);
 
-    // Once it has, the two are unrelated reverbs at full level, so their gains' squares sum to 1.
-    const auto getGains = [] (int i)
-    {
-        const auto angle = juce::MathConstants<float>::halfPi * std::min (1.0f, (float) i / 882.0f);
-        return std::pair { std::sin (angle), std::cos (angle) };
-    };
-
+    // Once it has, the old impulse is given the input times 1 - w and the new one the input times w, w rising linearly
+    // over 882 samples: with impulses of one sample, the output moves linearly from one level to the other.
     engine.load (makeUnitImpulse (2.0f));
     output = engine.run (makeConstant (2, 1000, 1.0f));
 
     for (int i = 0; i < 1000; ++i)
-        ASSERT_NEAR (output.getSample (1, i), getGains (i).first - getGains (i).second, 1e-5f) << i;
+    {
+        const auto w = std::min (1.0f, (float) i / 882.0f);
+        ASSERT_NEAR (output.getSample (1, i), 0.5f * (-2.0f * (1.0f - w) + 2.0f * w), 1e-5f) << i;
+    }
 
-    // One whose first sound comes late has been given the input that came before, so the wet signal does not fall into
-    // the silence before that sound.
-    auto lateSound = makeConstant (1, 3000, 0.0f);
-    lateSound.setSample (0, 999, 4.0f);
-    engine.load (lateSound);
-    output = engine.run (makeConstant (2, 1000, 1.0f));
-
-    for (int i = 0; i < 1000; ++i)
-        ASSERT_NEAR (output.getSample (0, i), 2.0f * getGains (i).first + getGains (i).second, 1e-5f) << i;
-
+    // Without one, the old one rings out on the input of the crossfade alone.
     engine.load ({});
-    EXPECT_EQ (engine.run (makeConstant (1, 1000, 1.0f)).getMagnitude (882, 100), 0.0f);
+    EXPECT_LT (engine.run (makeConstant (1, 1000, 1.0f)).getMagnitude (882, 100), 1.0e-6f);
 
     engine.load (makeUnitImpulse (2.0f));
     engine.resetBase();
     EXPECT_NEAR (engine.run (makeClick (1)).getSample (0, 0), 1.0f, 1e-5f) << "a reset puts a waiting impulse in force";
+}
+
+/** A wet stage whose memory rings long: a one-pole low-pass. */
+struct RingingStage final : ConvolutionEffectBase::WetStage
+{
+    void process (std::span<float* const> wet, int numSamples) noexcept override
+    {
+        for (size_t channel = 0; channel < wet.size(); ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                wet[channel][i] = memory[channel] = 0.999f * memory[channel] + 0.001f * wet[channel][i];
+    }
+
+    void reset() noexcept override { memory = {}; }
+
+    std::array<float, 2> memory {};
+};
+
+/** The input times the weight that a change at the sample gives the space that it leaves (1 - w), or the one that it
+    takes up (w): w rises linearly from 0 at the change to 1 at its end, 882 samples on. */
+Buffer weigh (const Buffer& input, int changeAt, bool isTaken)
+{
+    auto weighed = input;
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        const auto w = i <= changeAt ? 0.0f : i >= changeAt + 882 ? 1.0f : (float) (i - changeAt) / 882.0f;
+
+        for (int channel = 0; channel < input.getNumChannels(); ++channel)
+            weighed.setSample (channel, i, input.getSample (channel, i) * (isTaken ? w : 1.0f - w));
+    }
+
+    return weighed;
+}
+
+/** The worst of the 10 ms windows where either is over -140 dBFS: the energy of their difference against theirs. */
+double getWorstWindowError (const Buffer& heard, const Buffer& expected)
+{
+    constexpr int window = 441;
+    auto worst = -400.0;
+
+    for (int start = 0; start + window <= heard.getNumSamples(); start += window)
+    {
+        auto error = 0.0, energy = 0.0, heardEnergy = 0.0;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = start; i < start + window; ++i)
+            {
+                error += juce::square ((double) heard.getSample (channel, i) - expected.getSample (channel, i));
+                energy += juce::square ((double) expected.getSample (channel, i));
+                heardEnergy += juce::square ((double) heard.getSample (channel, i));
+            }
+
+        if (const auto loudest = std::max (energy, heardEnergy); loudest > 2.0 * window * 1.0e-14)
+            worst = std::max (worst, 10.0 * std::log10 (std::max (error, 1.0e-300) / loudest));
+    }
+
+    return worst;
+}
+
+/** A noise that dies away over the given time constant, as a room's response does. */
+Buffer makeDecayingSpace (int numSamples, float decay, float level, int seed)
+{
+    auto space = makeNoise (2, numSamples, seed, level);
+
+    for (int i = 0; i < numSamples; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            space.setSample (channel, i, space.getSample (channel, i) * std::exp (-(float) i / decay));
+
+    return space;
+}
+
+TEST (Convolution, AChangeGivesTheOldImpulsesRenderOfWhatItHeardPlusTheNewOnesOfWhatFollows)
+{
+    // At a change at sample T the output is A(x (1 - w)) + B(x w), sample for sample, whatever the input: in music, a
+    // few tenths of a second or more into a pause, in a soft phrase far under a loud one, in a quiet pluck's tail, and
+    // at two changes a second apart, three spaces at once. The new space reaches far further than the old one, as loud
+    // on a steady noise, so that its tail of what was played would rise out of the old one's. The wet stage, a filter
+    // with a long memory, hears the sum.
+    constexpr int rate = 44100, length = 5 * rate;
+    const std::array spaces { makeDecayingSpace (rate, 4000.0f, 0.1f, 61), makeDecayingSpace (2 * rate, 16000.0f, 0.05f, 62),
+                              makeDecayingSpace (rate, 8000.0f, 0.07f, 63) };
+
+    struct Case
+    {
+        const char* name;
+        std::function<Buffer()> makeInput;
+        double firstAt, secondAt = 0.0; // when each change is asked for, 0.1 s before it is made, in seconds; 0 for none
+        bool hasWetStage = false;
+    };
+
+    const auto noise = makeNoise (2, length, 64, 0.5f);
+    const auto stopsAt = [&] (int sample)
+    {
+        auto input = noise;
+        input.clear (sample, length - sample);
+        return input;
+    };
+
+    const Case cases[] {
+        { "in music", [&] { return noise; }, 1.5, 0.0, true },
+        { "0.3 s into a pause", [&] { return stopsAt (rate); }, 1.2 },
+        { "1.5 s into a pause", [&] { return stopsAt (rate); }, 2.4 },
+        { "0.5 s into a phrase 45 dB under a loud one",
+          [&]
+          {
+              auto input = noise;
+              input.applyGain (rate, length - rate, juce::Decibels::decibelsToGain (-45.0f));
+              return input;
+          },
+          1.4 },
+        { "0.2 s into a pluck at -80 dB",
+          [&]
+          {
+              auto input = makeConstant (2, length, 0.0f);
+
+              for (int channel = 0; channel < 2; ++channel)
+                  for (int i = 0; i < 2646; ++i)
+                      input.setSample (channel, rate + i, 1.0e-4f * noise.getSample (channel, i) * std::exp (-(float) i / 600.0f));
+
+              return input;
+          },
+          1.1 },
+        { "two changes a second apart", [&] { return noise; }, 1.0, 2.0 },
+    };
+
+    for (const auto block : { 64, 4096 })
+        for (const auto& test : cases)
+        {
+            SCOPED_TRACE (juce::String (test.name) + ", blocks of " + juce::String (block));
+            const auto input = test.makeInput();
+
+            // A request between blocks; the change comes at the first block that starts 100 ms after the next one starts.
+            const auto requestAt = [&] (double seconds) { return (int) (seconds * rate) / block * block; };
+            const auto changeAt = [&] (double seconds) { return requestAt (seconds) + (4410 + block - 1) / block * block; };
+            const auto makeEngine = [&] (const Buffer& space)
+            {
+                auto engine = std::make_unique<Engine> (space, block);
+
+                if (test.hasWetStage)
+                {
+                    engine->setWetStage ([] (double, int) { return std::make_unique<RingingStage>(); });
+                    engine->prepareBase (44100.0, block);
+                    engine->resetBase();
+                }
+
+                return engine;
+            };
+
+            // Offline, where the engine waits for its loader rather than take a slow test for a host's pause.
+            auto changed = makeEngine (spaces[0]);
+            changed->nonRealtimeModeChanged (true);
+            auto heard = input;
+            auto played = 0;
+            const auto playTo = [&] (int end)
+            {
+                Buffer part (heard.getArrayOfWritePointers(), 2, played, end - played);
+                changed->run (part, { block });
+                played = end;
+            };
+
+            for (const auto& [seconds, space] : { std::pair { test.firstAt, 1 }, std::pair { test.secondAt, 2 } })
+            {
+                if (seconds == 0.0)
+                    continue;
+
+                playTo (requestAt (seconds));
+                changed->setSamples (spaces[(size_t) space]);
+                changed->requestUpdateInBackground();
+                playTo (changeAt (seconds) + block);
+
+                if (space == 2)
+                {
+                    EXPECT_EQ (changed->getNumPlayingPairs(), 3u) << "the first space still rings";
+                }
+            }
+
+            playTo (length);
+
+            // What each space is given, through an engine that stays in it.
+            auto expected = makeEngine (spaces[0])->run (weigh (input, changeAt (test.firstAt), false), { block });
+            auto taken = weigh (input, changeAt (test.firstAt), true);
+
+            if (test.secondAt > 0.0)
+            {
+                const auto last = makeEngine (spaces[2])->run (weigh (input, changeAt (test.secondAt), true), { block });
+                taken = weigh (taken, changeAt (test.secondAt), false);
+
+                for (int channel = 0; channel < 2; ++channel)
+                    expected.addFrom (channel, 0, last, channel, 0, length);
+            }
+
+            const auto next = makeEngine (spaces[1])->run (taken, { block });
+
+            for (int channel = 0; channel < 2; ++channel)
+                expected.addFrom (channel, 0, next, channel, 0, length);
+
+            EXPECT_LT (getWorstWindowError (heard, expected), -60.0);
+        }
+}
+
+TEST (Convolution, WhatRingsOutEndsInExactZerosAndItsConvolversGo)
+{
+    // The old space is given the input until the change's end, and silence from there: it goes once that silence is as
+    // long as it reaches, where what it gives is exact zeros, and no later than a block after.
+    constexpr int block = 256, length = 3 * 44100;
+    const auto oldSpace = makeDecayingSpace (30000, 3000.0f, 0.1f, 71), newSpace = makeDecayingSpace (20000, 3000.0f, 0.1f, 72);
+    const auto input = makeNoise (2, length, 73, 0.5f);
+    Engine changed (oldSpace, block);
+    changed.run (Buffer (const_cast<float* const*> (input.getArrayOfReadPointers()), 2, 0, 40 * block), { block });
+    changed.setSamples (newSpace);
+    changed.requestUpdateInBackground();
+
+    const auto changeAt = 40 * block + (4410 + block - 1) / block * block;
+    const auto ringOut = Engine (oldSpace, block).run (weigh (input, changeAt, false), { block });
+    auto goneAt = 0;
+
+    for (int start = 40 * block; start < length && goneAt == 0; start += block)
+    {
+        Buffer part (2, block);
+
+        for (int channel = 0; channel < 2; ++channel)
+            part.copyFrom (channel, 0, input, channel, start, block);
+
+        changed.run (part, { block });
+
+        if (start > changeAt && changed.getNumPlayingPairs() == 1)
+            goneAt = start;
+    }
+
+    ASSERT_GT (goneAt, changeAt + 882 + 30000) << "went before the impulse's end";
+    EXPECT_EQ (ringOut.getMagnitude (goneAt - block, length - goneAt + block), 0.0f) << "went while it could give more than zeros";
+    EXPECT_GT (ringOut.getMagnitude (changeAt + 882 + 20000, 2000), 0.0f);
+
+    // Its reach is the impulse and two of its largest partitions.
+    const auto partition = (int) MultithreadedConvolver ({ oldSpace.getReadPointer (0), 30000 }, block).getSpectra().partitionSizes.back();
+    EXPECT_LE (goneAt, changeAt + 882 + 30000 + 2 * partition + block);
 }
 
 TEST (Convolution, AReloadInTheBackgroundLeavesTheCallerAtOnceAndTheNewestRequestWins)
@@ -390,9 +623,9 @@ TEST (Convolution, ABackgroundReloadIsHeardAFixedTimeAfterTheNextBlockOfflineOrL
         engine.setSamples (makeUnitImpulse (6.0f));
         engine.requestUpdateInBackground();
         output = engine.run (makeConstant (2, heardAt + 2000, 1.0f));
-        EXPECT_TRUE (isOld (output, heardAt)) << "the old impulse until the hand-over";
-        EXPECT_GT (output.getSample (0, heardAt + 1), 1.005f) << "a crossfade from the first sample on";
-        EXPECT_NEAR (output.getSample (0, heardAt + crossfade / 2), std::sqrt (0.5f) * (3.0f + 1.0f), 1e-5f) << "half way";
+        EXPECT_TRUE (isOld (output, heardAt + 1)) << "the old impulse until the change, whose first sample it has alone";
+        EXPECT_NEAR (output.getSample (0, heardAt + 1), 1.0f + 2.0f / crossfade, 1e-5f) << "a crossfade from the next sample on";
+        EXPECT_NEAR (output.getSample (0, heardAt + crossfade / 2), 2.0f, 1e-5f) << "half way";
         EXPECT_NEAR (output.getSample (0, heardAt + crossfade + 100), 3.0f, 1e-5f);
 
         // Where nothing has played since a reset, from the first sample.
@@ -453,116 +686,8 @@ TEST (Convolution, ABackgroundReloadWhileAPacedAudioThreadPlaysNeverMakesItWait)
     while (firstDifference < heard.getNumSamples() && heard.getSample (0, firstDifference) == steadyHeard.getSample (0, firstDifference))
         ++firstDifference;
 
-    EXPECT_EQ (firstDifference, handOverAt * block + 1);
-}
-
-TEST (Convolution, ABackgroundReloadWithMoreThanAPausesLengthOfInputBehindItHasTheLoaderKeepPaceWithTheAudioThreadForBothPairs)
-{
-    // More than 0.4 s of input before the hand-over, and a long impulse, so that the loader makes the twin that tells a
-    // pause. The request comes between blocks 79 and 80, so the hand-over is block 98. The audio thread keeps the pace
-    // of a loader that is quicker than the audio: each block comes once the loader has taken the one before into every
-    // pair that it makes, and it has done with the first ones, so that the last blocks before the hand-over leave it
-    // only as much to do as a device's last 20 ms would. No block waits for it then.
-    constexpr int block = 256, numBlocks = 120, requestAt = 80;
-    const auto input = makeNoise (2, block * numBlocks, 4, 0.5f);
-    Engine engine (makeNoise (2, 4 * 44100, 1, 0.05f), block);
-
-    // What each pair's wet stage has heard off the audio thread, on the loader.
-    struct Counting final : ConvolutionEffectBase::WetStage
-    {
-        void process (std::span<float* const>, int numSamples) noexcept override
-        {
-            if (std::this_thread::get_id() != *audioThread)
-                heard->fetch_add (numSamples);
-        }
-
-        void reset() noexcept override {}
-
-        std::shared_ptr<std::atomic<std::int64_t>> heard;
-        const std::atomic<std::thread::id>* audioThread;
-    };
-
-    std::mutex countsLock;
-    std::vector<std::shared_ptr<std::atomic<std::int64_t>>> counts;
-    std::atomic<std::thread::id> audioThread;
-    engine.setWetStages (
-        [&] (double, int)
-        {
-            auto stage = std::make_unique<Counting>();
-            stage->heard = std::make_shared<std::atomic<std::int64_t>>(0);
-            stage->audioThread = &audioThread;
-            const std::scoped_lock guard (countsLock);
-            counts.push_back (stage->heard);
-            return stage;
-        });
-    engine.prepareBase (44100.0, block);
-    engine.resetBase();
-
-    // The pair in force's, and those that keep the owner's settings for new pairs, which hear nothing.
-    const auto prepared = counts.size();
-    ASSERT_GE (prepared, 1u);
-
-    auto heard = input;
-    std::binary_semaphore atRequest { 0 }, requested { 0 };
-    auto keptPace = true;
-
-    std::thread audio (
-        [&]
-        {
-            audioThread = std::this_thread::get_id();
-            std::vector<std::int64_t> before;
-
-            for (int i = 0; i < numBlocks; ++i)
-            {
-                if (i == requestAt)
-                {
-                    atRequest.release();
-                    requested.acquire();
-                }
-
-                const auto hasTakenTheLastBlock = [&]
-                {
-                    const std::scoped_lock guard (countsLock);
-
-                    if (counts.size() < prepared + 2)
-                        return false;
-
-                    for (size_t n = prepared; n < counts.size(); ++n)
-                        if (n - prepared < before.size() && *counts[n] <= before[n - prepared])
-                            return false;
-
-                    return true;
-                };
-
-                const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds (scaleTimeLimit (5000));
-
-                while (i > requestAt && keptPace && engine.isReloading() && ! hasTakenTheLastBlock())
-                    if (std::this_thread::yield(); std::chrono::steady_clock::now() > giveUpAt)
-                        keptPace = false;
-
-                {
-                    const std::scoped_lock guard (countsLock);
-                    before.clear();
-
-                    for (size_t n = prepared; n < counts.size(); ++n)
-                        before.push_back (*counts[n]);
-                }
-
-                Buffer part (heard.getArrayOfWritePointers(), 2, i * block, block);
-                engine.processBase (channelsOf (part), block);
-            }
-        });
-
-    atRequest.acquire();
-    engine.setSamples (makeNoise (2, 4 * 44100, 2, 0.05f));
-    engine.requestUpdateInBackground();
-    requested.release();
-    audio.join();
-
-    EXPECT_EQ (counts.size(), prepared + 2) << "the pair and its twin";
-    EXPECT_TRUE (keptPace) << "the loader left a pair's input until the hand-over was near";
-    EXPECT_EQ (engine.getNumWaitsForLoader(), 0) << "a block waited for the loader";
-    EXPECT_FALSE (engine.isReloading());
+    EXPECT_GE (firstDifference, handOverAt * block);
+    EXPECT_LE (firstDifference, handOverAt * block + 1);
 }
 
 TEST (Convolution, ABackgroundReloadWhereTheGateIsClosedOrRestartsIsHeardFromTheFirstSampleThatItReopens)
@@ -628,12 +753,12 @@ TEST (Convolution, ABackgroundReloadWhereTheGateIsClosedOrRestartsIsHeardFromThe
     }
 }
 
-TEST (Convolution, AReloadWhereTheInputHasBeenSilentForLongerThanTheImpulseIsHeardFromTheNextSoundsFirstSample)
+TEST (Convolution, AReloadInASilenceThatLastsUntilTheNextSoundLeavesThatSoundToTheNewImpulseAlone)
 {
-    // Once the input has been silent and the wet signal has died away, nothing of the old one is left to hear: the new
-    // one plays from the next sound's first sample as if it had been prepared with it, as does one asked for in a render
-    // silent from its start. One asked for while the old tail sounds crossfades in during the silence. The next sound
-    // comes within a block, after both tails.
+    // A change in a silence that lasts until the next sound: the old impulse rings out on what it heard and goes, the
+    // engine rests, and the next sound plays in the new one as if it had been prepared with it, to the last bit, as it
+    // does where the change is asked for in a render silent from its start. The next sound comes within a block, after
+    // both tails.
     constexpr int soundAt = 60050, length = soundAt + 10000;
 
     struct Case
@@ -647,8 +772,7 @@ TEST (Convolution, AReloadWhereTheInputHasBeenSilentForLongerThanTheImpulseIsHea
                          { "silent from its start, made on the caller", 0, 1000, false },
                          { "while the old tail sounds", 5000, 7000, true },
                          { "once the old tail has died away", 5000, 40000, true },
-                         { "once the old tail has died away, made on the caller", 5000, 40000, false },
-                         { "in the block before the sound", 5000, soundAt - 50, true } };
+                         { "once the old tail has died away, made on the caller", 5000, 40000, false } };
 
     const auto makeSpace = [] (int numSamples, int seed)
     {
@@ -693,92 +817,6 @@ TEST (Convolution, AReloadWhereTheInputHasBeenSilentForLongerThanTheImpulseIsHea
         const auto heard = play (changed, soundAt - 50, length), expected = play (steady, soundAt - 50, length);
         EXPECT_EQ (getLargestDifference (heard, expected), 0.0f);
         EXPECT_GT (expected.getMagnitude (0, 2000), 0.01f);
-        EXPECT_FALSE (changed.isReloading());
-    }
-}
-
-TEST (Convolution, AReloadInAPauseNeverRaisesTheTailOfWhatWasPlayedAndPlaysWhatFollowsInTheNewImpulse)
-{
-    // Noise, then a pause, silent or with a noise floor under it all, and a sound. The new impulse reaches far further
-    // than the old one, as loud on a steady noise, so that its tail of what was played would rise out of the old one's,
-    // which 15000 samples into the pause is still above -90 dB. Asked for in the pause, the old tail fades out instead,
-    // and never rises over its level at the hand-over (20 ms windows, 1 dB over; where it has all but ended, the pause
-    // stays as quiet) but falls from there, and the sound that follows plays in the new impulse as if nothing had played before.
-    constexpr int stopsAt = 5000, soundAt = 57050, length = soundAt + 10000, window = 882;
-
-    const auto makeSpace = [] (int numSamples, float decay, float level, int seed)
-    {
-        auto space = makeNoise (2, numSamples, seed, level);
-
-        for (int i = 0; i < numSamples; ++i)
-            for (int channel = 0; channel < 2; ++channel)
-                space.setSample (channel, i, space.getSample (channel, i) * std::exp (-(float) i / decay));
-
-        return space;
-    };
-
-    // As loud as each other on a steady noise, as the plug-in's spaces are.
-    const auto oldImpulse = makeSpace (40000, 3000.0f, 0.1f, 41), newImpulse = makeSpace (40000, 12000.0f, 0.05f, 42);
-    const auto getLevel = [] (const Buffer& buffer, int start)
-    { return std::hypot (buffer.getRMSLevel (0, start, window), buffer.getRMSLevel (1, start, window)); };
-
-    struct Case
-    {
-        float floor;
-        int requestAt, blockLength;
-    };
-
-    for (const auto [floor, requestAt, blockLength] :
-         { Case { 0.0f, 20000, 100 }, Case { 0.0f, 40000, 64 }, Case { 1.0e-6f, 20000, 512 }, Case { 1.0e-6f, 24000, 100 } })
-    {
-        SCOPED_TRACE (juce::String (floor) + ", at " + juce::String (requestAt) + ", blocks of " + juce::String (blockLength));
-        auto input = makeNoise (2, length, 43, 0.5f);
-        input.clear (stopsAt, soundAt - stopsAt);
-        auto later = input;
-        later.clear (0, soundAt);
-
-        for (auto* buffer : { &input, &later })
-            for (int channel = 0; channel < 2; ++channel)
-                buffer->addFrom (channel, 0, makeNoise (2, length, 44, floor), channel, 0, length);
-
-        const auto steadyOld = Engine (oldImpulse).run (input, { blockLength });
-        Engine changed (oldImpulse, blockLength);
-        const auto play = [&] (int start, int end)
-        {
-            Buffer part (2, end - start);
-            part.copyFrom (0, 0, input, 0, start, end - start);
-            part.copyFrom (1, 0, input, 1, start, end - start);
-            return changed.run (part, { blockLength });
-        };
-
-        const auto before = play (0, requestAt);
-        changed.setSamples (newImpulse);
-        changed.requestUpdateInBackground();
-        const auto pause = play (requestAt, soundAt - 50), heard = play (soundAt - 50, length);
-
-        // The hand-over comes at the first block that starts 100 ms after the request's block.
-        const auto handOverAt = (requestAt + 4410 + blockLength - 1) / blockLength * blockLength;
-        const auto oldLevel = getLevel (steadyOld, handOverAt - window);
-
-        // And it falls from there: no later window over the first after the hand-over, and the fade's end under the old
-        // level.
-        const auto first = getLevel (pause, handOverAt - requestAt);
-        EXPECT_LT (getLevel (pause, handOverAt - requestAt + window), oldLevel);
-
-        for (int start = handOverAt - requestAt; start + window <= pause.getNumSamples(); start += window)
-        {
-            EXPECT_LE (getLevel (pause, start), oldLevel * 1.122f) << "at " << requestAt + start;
-            EXPECT_LE (getLevel (pause, start), first * 1.122f) << "at " << requestAt + start;
-        }
-
-        if (floor == 0.0f)
-        {
-            const auto expected = Engine (newImpulse).run (later, { blockLength });
-            const Buffer sound (const_cast<float* const*> (expected.getArrayOfReadPointers()), 2, soundAt - 50, length - soundAt + 50);
-            EXPECT_GT (sound.getMagnitude (0, length - soundAt), 0.01f);
-            EXPECT_LT (getLargestDifference (heard, sound), 1.0e-5f * sound.getMagnitude (0, length - soundAt));
-        }
-
         EXPECT_FALSE (changed.isReloading());
     }
 }
@@ -835,31 +873,12 @@ TEST (Convolution, AShortSoundInASpaceWhoseFirstSoundComesLateIsNotTakenForOneTh
             EXPECT_NEAR (output.getSample (channel, i), 0.5f * impulse.getSample (channel, i), 1.0e-6f) << i;
 }
 
-TEST (Convolution, TheFirstSoundAfterRestWaitsForNoChangeThatItsOwnerReleasedUnapplied)
-{
-    // Where the convolvers rest, the first block that sounds waits for a stamped change that may bring a new impulse.
-    // An owner with no thread to carry the change out releases it unapplied: the block then waits no longer.
-    Engine engine (makeNoise (2, 2000, 31, 0.1f));
-    ChangeStamp stamp;
-    const ChangeStamp::Playing playing (stamp);
-    engine.run (makeNoise (2, 1000, 32, 0.5f));
-    engine.run (makeConstant (2, 20000, 0.0f));
-    ASSERT_TRUE (stamp.isResting());
-
-    stamp.stamp (1);
-    stamp.release (1);
-    ASSERT_FALSE (stamp.isCarriedOut());
-
-    EXPECT_GT (engine.run (makeNoise (2, 512, 33, 0.5f)).getMagnitude (0, 512), 0.0f);
-    EXPECT_EQ (engine.getNumWaitsForLoader(), 0);
-}
-
-TEST (Convolution, AReloadAskedWhileTheHostPlaysNothingIsInForceFromTheNextBlocksFirstSample)
+TEST (Convolution, AReloadAskedWhileTheHostPlaysNothingIsMadeAtTheNextBlock)
 {
     // A host that stops its transport calls no block until it plays again, and nothing is heard meanwhile. Where it has
-    // called none for longer than four of its longest blocks and no less than 200 ms, a space asked for then takes over
-    // at the next block, with the old tail, as if it had been in force all along; a shorter pause is a host that plays,
-    // and keeps the hand-over 100 ms after the next block. An offline render has no pause, whatever the time between
+    // called none for longer than four of its longest blocks and no less than 200 ms, a space asked for then comes in at
+    // the next block, the old one ringing out on what it heard; a shorter pause is a host that plays, and keeps the
+    // change 100 ms after the next block. An offline render has no pause, whatever the time between
     // blocks: the engine's own, or the host's that it follows. The engines' clock stands still but for the pause.
     enum class Offline
     {
@@ -911,7 +930,7 @@ TEST (Convolution, AReloadAskedWhileTheHostPlaysNothingIsInForceFromTheNextBlock
         SCOPED_TRACE (test.name);
         const auto stopAt = 8 * test.block, length = stopAt + 12 * test.block;
         const auto input = makeNoise (2, length, 33, 0.5f);
-        Engine changed (oldImpulse, test.block), old (oldImpulse, test.block), steady (newImpulse, test.block);
+        Engine changed (oldImpulse, test.block), old (oldImpulse, test.block);
         changed.getHostActivity().setClock (getTime);
         changed.nonRealtimeModeChanged (test.offline == Offline::engine);
         HostActivity host;
@@ -943,7 +962,7 @@ TEST (Convolution, AReloadAskedWhileTheHostPlaysNothingIsInForceFromTheNextBlock
             return played;
         };
 
-        for (auto* engine : { &changed, &old, &steady })
+        for (auto* engine : { &changed, &old })
             play (*engine, 0, stopAt);
 
         const auto pauseAndRequest = [&]
@@ -952,11 +971,6 @@ TEST (Convolution, AReloadAskedWhileTheHostPlaysNothingIsInForceFromTheNextBlock
             changed.setSamples (newImpulse);
             changed.requestUpdateInBackground();
 
-            // In the host's block, the loader has nothing to wait for but the engine's part.
-            if (test.inHostsBlock)
-            {
-                EXPECT_FALSE (pumpUntil ([&] { return ! changed.isReloading(); }, 100)) << "the loader took a wait in the host's block for a pause";
-            }
         };
 
         if (! test.inHostsBlock)
@@ -968,141 +982,25 @@ TEST (Convolution, AReloadAskedWhileTheHostPlaysNothingIsInForceFromTheNextBlock
         }
 
         const auto waitsBefore = changed.getNumWaitsForLoader();
-        const auto heard = play (changed, stopAt, length, test.inHostsBlock ? std::function<void()> (pauseAndRequest) : nullptr), expected = play (steady, stopAt, length), oldHeard = play (old, stopAt, length);
+        const auto heard = play (changed, stopAt, length, test.inHostsBlock ? std::function<void()> (pauseAndRequest) : nullptr),
+                   oldHeard = play (old, stopAt, length);
         EXPECT_FALSE (changed.isReloading());
 
-        if (test.atOnce)
+        // At the first block after the pause, or at the first that starts 100 ms after it: the old space alone until then.
+        const auto changeAt = test.atOnce ? 0 : (4410 + test.block - 1) / test.block * test.block;
+        int firstDifference = 0;
+
+        while (firstDifference < heard.getNumSamples() && heard.getSample (0, firstDifference) == oldHeard.getSample (0, firstDifference))
+            ++firstDifference;
+
+        EXPECT_GE (firstDifference, changeAt);
+        EXPECT_LE (firstDifference, changeAt + 1);
+
+        if (test.atOnce && test.loaderFinishesFirst)
         {
-            const auto getError = [&] (int numSamples)
-            {
-                const Buffer heardPart (const_cast<float* const*> (heard.getArrayOfReadPointers()), 2, 0, numSamples),
-                    expectedPart (const_cast<float* const*> (expected.getArrayOfReadPointers()), 2, 0, numSamples);
-                auto error = 0.0, energy = 0.0;
-
-                for (int channel = 0; channel < 2; ++channel)
-                    for (int i = 0; i < numSamples; ++i)
-                    {
-                        error += juce::square ((double) heardPart.getSample (channel, i) - expectedPart.getSample (channel, i));
-                        energy += juce::square ((double) expectedPart.getSample (channel, i));
-                    }
-
-                return 10.0 * std::log10 (std::max (error, 1.0e-30) / energy);
-            };
-
-            EXPECT_LT (getError (220), -100.0) << "the first 5 ms";
-            EXPECT_LT (getError (length - stopAt), -100.0) << "all that follows";
-
-            if (test.loaderFinishesFirst)
-            {
-                EXPECT_EQ (changed.getNumWaitsForLoader(), waitsBefore) << "a block waited for a loader that had the pause";
-            }
-        }
-        else
-        {
-            // The first block that starts 100 ms after the one after the pause; the crossfade's first sample is the old
-            // space's alone.
-            const auto handOverAt = (4410 + test.block - 1) / test.block * test.block;
-            int firstDifference = 0;
-
-            while (firstDifference < heard.getNumSamples() && heard.getSample (0, firstDifference) == oldHeard.getSample (0, firstDifference))
-                ++firstDifference;
-
-            EXPECT_EQ (firstDifference, handOverAt + 1);
+            EXPECT_EQ (changed.getNumWaitsForLoader(), waitsBefore) << "a block waited for a loader that had the pause";
         }
     }
-}
-
-TEST (Convolution, NewConvolversPlayTheHistoryThroughTheirWetStageWithTheSettingsOfTheBlockAfterTheRequest)
-{
-    // A low-pass after the convolvers, whose coefficient the owner sets: new convolvers play the history through one of
-    // their own with the setting of the first block after the request, whether the loader gets there before the owner
-    // changes it, just before the hand-over, or only after; from the hand-over on they follow the owner's.
-    struct LowPass final : ConvolutionEffectBase::WetStage
-    {
-        explicit LowPass (const std::atomic<float>& ownersCoefficient) : owners (ownersCoefficient) { takeSettings (nullptr); }
-
-        void process (std::span<float* const> wet, int numSamples) noexcept override
-        {
-            for (size_t channel = 0; channel < wet.size(); ++channel)
-                for (int i = 0; i < numSamples; ++i)
-                    wet[channel][i] = memory[channel] += taken * (wet[channel][i] - memory[channel]);
-        }
-
-        void reset() noexcept override { memory = {}; }
-
-        void takeSettings (const WetStage* from) noexcept override
-        {
-            const auto* other = dynamic_cast<const LowPass*> (from);
-            taken = other != nullptr ? other->taken.load() : owners.load();
-        }
-
-        const std::atomic<float>& owners;
-        std::atomic<float> taken;
-        std::array<float, 2> memory {};
-    };
-
-    constexpr int block = 512, requestAt = 20 * block, handOverAt = requestAt + (4410 + block - 1) / block * block;
-    constexpr int length = handOverAt + 40 * block;
-    const auto input = makeNoise (2, length, 41, 0.5f);
-    const auto oldImpulse = makeNoise (2, 6000, 42, 0.1f), newImpulse = makeNoise (2, 9000, 43, 0.1f);
-
-    const auto render = [&] (bool loaderIsDoneFirst)
-    {
-        std::atomic<float> coefficient { 0.5f };
-        juce::WaitableEvent mayDecode;
-        Engine engine (oldImpulse, block);
-        engine.setWetStages ([&] (double, int) { return std::make_unique<LowPass> (coefficient); });
-        engine.prepareBase (44100.0, block);
-        engine.resetBase();
-
-        Buffer heard (2, length);
-        const auto play = [&] (int start, int end)
-        {
-            Buffer part (2, end - start);
-
-            for (int channel = 0; channel < 2; ++channel)
-                part.copyFrom (channel, 0, input, channel, start, end - start);
-
-            const auto output = engine.run (part, { block });
-
-            for (int channel = 0; channel < 2; ++channel)
-                heard.copyFrom (channel, start, output, channel, 0, end - start);
-        };
-
-        play (0, requestAt);
-        engine.loadLater (newImpulse);
-        {
-            const std::scoped_lock guard (engine.lock);
-            engine.impulse.decode = [&mayDecode, decode = engine.impulse.decode] (ConvolutionEffectBase::Impulse& impulse)
-            {
-                mayDecode.wait();
-                return decode (impulse);
-            };
-        }
-
-        engine.requestUpdateInBackground();
-        play (requestAt, requestAt + block);
-
-        if (loaderIsDoneFirst)
-            mayDecode.signal();
-
-        play (requestAt + block, handOverAt);
-
-        if (loaderIsDoneFirst)
-        {
-            EXPECT_TRUE (pumpUntil ([&] { return ! engine.isReloading(); }));
-        }
-
-        coefficient = 0.05f;
-        mayDecode.signal();
-        play (handOverAt, length);
-        EXPECT_FALSE (engine.isReloading());
-        return heard;
-    };
-
-    const auto doneFirst = render (true), doneAfter = render (false);
-    EXPECT_GT (getLargestDifference (doneFirst, Engine (oldImpulse, block).run (input, { block })), 0.01f) << "the new space is not heard";
-    EXPECT_EQ (getLargestDifference (doneFirst, doneAfter), 0.0f);
 }
 
 TEST (Convolution, ASecondChangeDuringACrossfadeMakesNoClick)
@@ -1289,21 +1187,6 @@ TEST (Convolution, APrepareAtTheRateAndBlockSizeItHasPlaysAsTheFirstWhateverWasU
     }
 }
 
-/** A wet stage whose memory rings long: a one-pole low-pass. */
-struct RingingStage final : ConvolutionEffectBase::WetStage
-{
-    void process (std::span<float* const> wet, int numSamples) noexcept override
-    {
-        for (size_t channel = 0; channel < wet.size(); ++channel)
-            for (int i = 0; i < numSamples; ++i)
-                wet[channel][i] = memory[channel] = 0.999f * memory[channel] + 0.001f * wet[channel][i];
-    }
-
-    void reset() noexcept override { memory = {}; }
-
-    std::array<float, 2> memory {};
-};
-
 TEST (Convolution, APrepareAtTheRateAndBlockSizeItHasPutsEveryStateBackInPlaceAsTheFirstLeftIt)
 {
     // Long enough for a tail stage of each partition size.
@@ -1313,7 +1196,7 @@ TEST (Convolution, APrepareAtTheRateAndBlockSizeItHasPutsEveryStateBackInPlaceAs
 
     const auto setUp = [] (Engine& engine, float predelay)
     {
-        engine.setWetStages ([] (double, int) { return std::make_unique<RingingStage>(); });
+        engine.setWetStage ([] (double, int) { return std::make_unique<RingingStage>(); });
         engine.setUseBackgroundThread (true);
         engine.setDryGain (0.5f);
         engine.setWetGain (0.7f);
@@ -1343,7 +1226,7 @@ TEST (Convolution, APrepareAtTheRateAndBlockSizeItHasPutsEveryStateBackInPlaceAs
                                  engine.enableProcessing (true), engine.run (makeNoise (2, 900, 12), uneven); },
           first, true },
         { "during a crossfade", [&] (Engine& engine) { engine.run (input, uneven), engine.load (second), engine.run (makeNoise (2, 301, 11)); }, second },
-        { "with a change scheduled, and its twin",
+        { "with a change scheduled",
           [&] (Engine& engine) { engine.run (input, uneven), engine.setSamples (second), engine.requestUpdateInBackground(),
                                  engine.run (makeNoise (2, 3000, 11), uneven); },
           second },
@@ -1375,7 +1258,7 @@ TEST (Convolution, APrepareAtTheRateAndBlockSizeItHasPutsEveryStateBackInPlaceAs
 TEST (Convolution, APrepareAtTheRateAndBlockSizeItHasNeitherAllocatesNorFrees)
 {
     Engine engine (makeNoise (2, 100000, 7, 0.02f), 512, 44100.0, 48000.0);
-    engine.setWetStages ([] (double, int) { return std::make_unique<RingingStage>(); });
+    engine.setWetStage ([] (double, int) { return std::make_unique<RingingStage>(); });
     const auto input = makeNoise (2, 30011, 8);
 
     // The first prepare of all makes the wet stages and the room that every later one reuses.
@@ -1519,9 +1402,9 @@ TEST (Convolution, SwapsWhileAudioRunsDropNoBlockAndLeaveMemoryFlat)
                               ASSERT_GT (engine.run (makeConstant (2, 900, 1.0f), { 900 }).findMinMax (0, 0, 900).getStart(), 0.49f);
                       });
 
-        // A hand over to convolvers that missed the input history lasts a lead-in as well as the crossfade, and what it lets
-        // go of is freed once it ends: play a second, far beyond the longest.
-        engine.run (makeConstant (2, 44100, 1.0f));
+        // What rings out goes once its input has been silent for as long as it reaches, and is then freed: play three
+        // seconds, beyond twice the longest.
+        engine.run (makeConstant (2, 3 * 44100, 1.0f));
         EXPECT_TRUE (pumpUntil ([&] { return getHeapInUse() < heapAtStart + 1000000; }, 10000))
             << (threaded ? "threaded: " : "alone: ") << ((long long) getHeapInUse() - (long long) heapAtStart) << " bytes more";
     }

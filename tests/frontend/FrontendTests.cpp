@@ -386,8 +386,6 @@ TEST (HostParameter, WhatAHostsAudioThreadSetsWhileARestoreWaitsTakesNoLockAndCo
     const auto setBetweenBlocks = [&] (int knob, float value) { audio.call ([&, knob, value] { set (knob, value); }); };
 
     // As the plug-in plays a block, and the host sets the knob in it where one is given.
-    const std::vector<float> sound ((size_t) blockSize, 0.5f);
-    const std::array<const float*, 2> input { sound.data(), sound.data() };
     bool setInside = false;
 
     const auto playBlock = [&] (int knob = -1, float value = 0.0f)
@@ -402,7 +400,7 @@ TEST (HostParameter, WhatAHostsAudioThreadSetsWhileARestoreWaitsTakesNoLockAndCo
         audio.call (
             [&]
             {
-                restorer.beginBlock (input, blockSize);
+                restorer.beginBlock();
                 controller.render (blockSize);
                 restorer.endBlock (blockSize);
             });

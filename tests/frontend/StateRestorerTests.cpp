@@ -11,20 +11,6 @@ std::atomic<std::int64_t> ticks { 0 };
 
 HostActivity::Clock::time_point getTime() noexcept { return HostActivity::Clock::time_point (HostActivity::Clock::duration (ticks.load())); }
 
-/** Plays blocks of silence, or of a constant where the input sounds. */
-struct Input
-{
-    explicit Input (int numSamples) : silence ((size_t) numSamples, 0.0f), sound ((size_t) numSamples, 0.5f) {}
-
-    std::span<const float* const> get (bool sounds)
-    {
-        channels = { sounds ? sound.data() : silence.data(), sounds ? sound.data() : silence.data() };
-        return channels;
-    }
-
-    std::vector<float> silence, sound;
-    std::array<const float*, 2> channels {};
-};
 } // namespace
 
 TEST (StateRestorer, ARestorePostedWhileTheHostPlaysNothingIsHeardFromTheNextBlock)
@@ -53,7 +39,6 @@ TEST (StateRestorer, ARestorePostedWhileTheHostPlaysNothingIsHeardFromTheNextBlo
                          { "offline, after a gap of 10 s", 20, 10.0, 512, false, true } };
 
     constexpr int block = 512, handOverBlocks = (4410 + block - 1) / block;
-    Input input (block);
 
     for (const auto& test : cases)
     {
@@ -68,7 +53,7 @@ TEST (StateRestorer, ARestorePostedWhileTheHostPlaysNothingIsHeardFromTheNextBlo
 
         for (int i = 0; i < test.blocksBefore; ++i)
         {
-            restorer.beginBlock (input.get (true), block);
+            restorer.beginBlock();
             restorer.endBlock (block);
         }
 
@@ -80,7 +65,7 @@ TEST (StateRestorer, ARestorePostedWhileTheHostPlaysNothingIsHeardFromTheNextBlo
 
         for (int i = 0; i <= handOverBlocks && heardAt < 0; ++i)
         {
-            restorer.beginBlock (input.get (true), block);
+            restorer.beginBlock();
 
             if (ticket.isReleased())
                 heardAt = i;
@@ -95,62 +80,6 @@ TEST (StateRestorer, ARestorePostedWhileTheHostPlaysNothingIsHeardFromTheNextBlo
     }
 }
 
-TEST (StateRestorer, ARestoreWhereNothingIsHeardComesWithTheFirstBlockWhoseInputSounds)
-{
-    // Where the signal code rests and the input is silent from the stamp on, nothing is heard, and the restore is
-    // released at the first block whose input sounds, where a resting reverb takes a new space, unless the 100 ms are
-    // over first. Once anything has been heard since the stamp, it waits for the 100 ms.
-    struct Case
-    {
-        const char* name;
-        int restsFrom, soundsFrom; // blocks counted from the stamp's, which the signal code rests before, or whose input sounds
-        int heardAt;
-    };
-
-    constexpr int block = 512, handOverBlocks = (4410 + block - 1) / block;
-    const Case cases[] { { "resting, with sound in the stamp's block", 0, 0, 0 },
-                         { "resting, with sound three blocks on", 0, 3, 3 },
-                         { "resting, with sound after the 100 ms", 0, handOverBlocks + 3, handOverBlocks },
-                         { "never resting", 1000, 3, handOverBlocks },
-                         { "resting only once the stamp's block was heard", 1, 3, handOverBlocks } };
-    Input input (block);
-
-    for (const auto& test : cases)
-    {
-        SCOPED_TRACE (test.name);
-        StateRestorer restorer;
-        restorer.getHostActivity().setClock (getTime);
-        restorer.prepare (44100.0, block);
-        std::atomic<int> applied { 0 };
-        restorer.start ([&] (const juce::MemoryBlock&) { ++applied; }, [] (std::uint64_t) {});
-        const auto& stamp = restorer.getStamp();
-
-        for (int i = 0; i < 20; ++i)
-        {
-            restorer.beginBlock (input.get (true), block);
-            restorer.endBlock (block);
-        }
-
-        restorer.post ("state", 5);
-        const ChangeStamp::Ticket ticket { &stamp, 1 };
-        int heardAt = -1;
-
-        for (int i = 0; i <= handOverBlocks && heardAt < 0; ++i)
-        {
-            stamp.setResting (i >= test.restsFrom);
-            restorer.beginBlock (input.get (i >= test.soundsFrom), block);
-
-            if (ticket.isReleased())
-                heardAt = i;
-
-            restorer.endBlock (block);
-        }
-
-        EXPECT_EQ (heardAt, test.heardAt);
-        EXPECT_EQ (applied.load(), 1) << "released before it was carried out";
-        restorer.stop();
-    }
-}
 } // namespace vexa::test
 
 namespace vexa::test
@@ -162,16 +91,15 @@ TEST (StateRestorer, WithNoThreadToCarryItOutARestoreIsReleasedAtOnceSoThatNothi
     StateRestorer restorer;
     restorer.getHostActivity().setClock (getTime);
     restorer.prepare (44100.0, 512);
-    Input input (512);
 
     for (int i = 0; i < 20; ++i)
     {
-        restorer.beginBlock (input.get (true), 512);
+        restorer.beginBlock();
         restorer.endBlock (512);
     }
 
     restorer.post ("state", 5);
-    restorer.beginBlock (input.get (true), 512);
+    restorer.beginBlock();
     EXPECT_EQ (restorer.getStamp().getLastStamped(), 1u);
     EXPECT_TRUE (restorer.getStamp().isSettled());
     EXPECT_FALSE (restorer.getStamp().isCarriedOut());
@@ -244,11 +172,10 @@ TEST (StateRestorer, ARestoreThatWaitsForTheOneBeforeIsCarriedOutOnceTheBlockTha
         },
         [] (std::uint64_t) {});
 
-    Input input (block);
     const auto& stamp = restorer.getStamp();
     const auto play = [&] (const std::function<void()>& inside = {})
     {
-        restorer.beginBlock (input.get (true), block);
+        restorer.beginBlock();
         inBlock = true;
         released = (int) stamp.getLastReleased();
 

@@ -136,6 +136,40 @@ double getEnergy (const Buffer& buffer, int start, int numSamples, const Buffer*
 
 double toDecibels (double energyRatio) { return 10.0 * std::log10 (std::max (energyRatio, 1.0e-30)); }
 
+/** The input times the weight that a change at the sample gives the space that it takes up (w), or the one that it
+    leaves (1 - w): w rises linearly from 0 at the change to 1 at its end, 20 ms on. */
+Buffer weigh (const Buffer& input, int changeAt, bool isTaken)
+{
+    auto weighed = input;
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        const auto w = i <= changeAt ? 0.0f : i >= changeAt + 882 ? 1.0f : (float) (i - changeAt) / 882.0f;
+
+        for (int channel = 0; channel < input.getNumChannels(); ++channel)
+            weighed.setSample (channel, i, input.getSample (channel, i) * (isTaken ? w : 1.0f - w));
+    }
+
+    return weighed;
+}
+
+/** Of the 10 ms windows from the given sample on where either is over -140 dB: the worst energy of their difference
+    against theirs. */
+double getWorstWindowError (const Buffer& heard, const Buffer& expected, int from)
+{
+    auto worst = -400.0;
+
+    for (int start = from; start + 441 <= heard.getNumSamples(); start += 441)
+    {
+        const auto loudest = std::max (getEnergy (heard, start, 441), getEnergy (expected, start, 441));
+
+        if (loudest > 882.0 * 1.0e-14)
+            worst = std::max (worst, toDecibels (getEnergy (heard, start, 441, &expected) / loudest));
+    }
+
+    return worst;
+}
+
 /** The input in one space from the first block on. */
 Buffer renderInOneSpace (int item, const Buffer& input)
 {
@@ -143,6 +177,19 @@ Buffer renderInOneSpace (int item, const Buffer& input)
     auto heard = makeConstant (2, input.getNumSamples(), 0.0f);
     player.play (heard, input, 0, input.getNumSamples());
     return heard;
+}
+
+/** What a change from one space to the other at the sample gives: the first one's render of the input times 1 - w
+    plus the other's of the input times w. */
+Buffer renderTheChange (int from, int to, const Buffer& input, int changeAt)
+{
+    auto expected = renderInOneSpace (from, weigh (input, changeAt, false));
+    const auto next = renderInOneSpace (to, weigh (input, changeAt, true));
+
+    for (int channel = 0; channel < 2; ++channel)
+        expected.addFrom (channel, 0, next, channel, 0, expected.getNumSamples());
+
+    return expected;
 }
 
 /** The input in one space, and in another from a restore after the given number of samples on. */
@@ -162,7 +209,7 @@ TEST (ChangeOfSpace, ARestoreIsHeardAFixedTimeAfterTheNextBlockAndRendersTheSame
     const TemporaryHome home;
 
     // A host that restores the state and then renders at once: from the start, or once it has played a while.
-    constexpr int played = 64 * blockSize, length = 2 * played, crossfade = 882;
+    constexpr int played = 64 * blockSize, length = 2 * played;
     const auto input = makeHeldTone (length);
 
     struct Order
@@ -215,16 +262,11 @@ TEST (ChangeOfSpace, ARestoreIsHeardAFixedTimeAfterTheNextBlockAndRendersTheSame
                     continue;
                 }
 
-                // The old space until the hand-over, and from its block on a crossfade to the new one. Once it is over and
-                // the wet filters' memory of it has faded, the new space as if it had played from the start.
+                // The old space until the change, and from its block on the old space's render of what it heard plus
+                // the new one's of what followed.
                 const auto heardAt = before + blocksToHandOver * blockSize;
                 EXPECT_EQ (getEnergy (heard, 0, heardAt, &old), 0.0);
-                EXPECT_GT (toDecibels (getEnergy (heard, heardAt, blockSize, &old) / getEnergy (old, heardAt, blockSize)), -30.0)
-                    << "the block of the hand-over is the old space";
-
-                const auto settled = heardAt + crossfade + 4096;
-                EXPECT_LT (toDecibels (getEnergy (heard, settled, length - settled, &restored) / getEnergy (restored, settled, length - settled)),
-                           -100.0);
+                EXPECT_LT (getWorstWindowError (heard, renderTheChange (from, to, input, heardAt), heardAt), -60.0);
             }
     }
 }
@@ -318,68 +360,20 @@ TEST (ChangeOfSpace, ARestoreWhileAHostPlaysIsHeardAFixedTimeAfterTheFirstBlockT
         for (auto* buffer : { &heard, &oldHeard, &nextHeard })
             buffer->setSize (2, length, true);
 
-        // Its first sample still has the old space alone.
         ASSERT_LT (firstAfter, length);
-        expectAHandOverWithoutACut (heard, oldHeard, nextHeard, changeAt, firstAfter + blocksToHandOver * blockSize + 2);
+        // What is played goes to the new space from the first sample of that block on, and is heard once the gaps before
+        // the first sounds of the two spaces have passed.
+        expectAHandOverWithoutACut (heard, oldHeard, nextHeard, changeAt, firstAfter + blocksToHandOver * blockSize + 4410);
     }
 }
 
-TEST (ChangeOfSpace, AChangeBetweenUnrelatedSpacesHoldsTheWetLevel)
-{
-    const TemporaryHome home;
-    constexpr int changeAt = 172 * blockSize, heardAt = changeAt + blocksToHandOver * blockSize, length = heardAt + 8192,
-                  crossfade = 882, ms = 44;
-
-    // The two reverbs are at full level and unrelated, so the power that each weighs in with has to sum to one.
-    for (const auto& [name, input] :
-         { std::pair { "held tone", makeHeldTone (length) }, std::pair { "noise", makeNoise (2, length, 3, 0.3f) } })
-        for (const auto& [from, to] : { std::pair { cinematicLove, stadiumVox }, std::pair { stadiumVox, cinematicLove },
-                                        std::pair { angelic, forestFlow } })
-        {
-            SCOPED_TRACE (juce::String (name) + " from " + juce::String (from) + " to " + juce::String (to));
-            const auto old = renderInOneSpace (from, input), next = renderInOneSpace (to, input);
-            const auto changed = renderWithRestore (from, to, input, changeAt);
-
-            // Over the whole crossfade, and over the 5 ms at its middle.
-            for (const auto& [start, numSamples] : { std::pair { heardAt, crossfade }, std::pair { heardAt + crossfade / 2 - 5 * ms / 2, 5 * ms } })
-            {
-                const auto mean = 0.5 * (getEnergy (old, start, numSamples) + getEnergy (next, start, numSamples));
-                EXPECT_NEAR (toDecibels (getEnergy (changed, start, numSamples) / mean), 0.0, 1.5) << numSamples << " samples";
-            }
-        }
-}
-
-TEST (ChangeOfSpace, OnceTheCrossfadeIsOverTheOutputIsTheNewSpacesOwnRender)
-{
-    const TemporaryHome home;
-
-    // Six seconds in, so that the longest tails have more input behind them than four seconds, and with the wet
-    // high-pass at its default of 21 Hz, whose memory is long.
-    constexpr int changeAt = 1034 * blockSize, fadeEnd = changeAt + blocksToHandOver * blockSize + 882, ms = 44,
-                  length = changeAt + 80 * blockSize;
-    const auto input = makeNoise (2, length, 5, 0.3f);
-
-    for (const auto& [from, to] : { std::pair { forestFlow, ohmHaven }, std::pair { stadiumVox, angelic }, std::pair { cinematicLove, stadiumVox } })
-    {
-        SCOPED_TRACE ("from " + juce::String (from) + " to " + juce::String (to));
-        const auto next = renderInOneSpace (to, input), changed = renderWithRestore (from, to, input, changeAt);
-
-        // The 5 ms after the crossfade, and all that follows.
-        for (const auto& [start, numSamples] : { std::pair { fadeEnd, 5 * ms }, std::pair { fadeEnd, length - fadeEnd } })
-        {
-            EXPECT_LT (toDecibels (getEnergy (changed, start, numSamples, &next) / getEnergy (next, start, numSamples)), -100.0)
-                << numSamples << " samples";
-        }
-    }
-}
-
-TEST (ChangeOfSpace, AChangeAskedWhereNothingOfTheSpaceIsHeardIsThereFromTheNextSoundsFirstSample)
+TEST (ChangeOfSpace, AChangeInASilenceLeavesTheNextSoundToTheNewSpaceAlone)
 {
     const TemporaryHome home;
 
     // The next sound comes 13.35 s in, within a block, once the input has been silent for longer than any space reaches,
-    // so that the reverb rests. The change is asked for in a render silent from its start, or once the reverb rests
-    // after the sound before; long before the next sound, or in the block just before it.
+    // so that the reverb rests. The change is asked for, and made, in the silence, in a render silent from its start, or
+    // once the reverb rests after the sound before: the next sound plays in the new space alone, to the last bit.
     constexpr int soundAt = 2300 * blockSize + 100, soundBlock = soundAt / blockSize * blockSize, length = soundBlock + 128 * blockSize;
 
     struct Case
@@ -389,10 +383,7 @@ TEST (ChangeOfSpace, AChangeAskedWhereNothingOfTheSpaceIsHeardIsThereFromTheNext
         int restoreAt;
     };
 
-    const Case cases[] { { "silent from its start, long before the sound", false, 20 * blockSize },
-                         { "silent from its start, just before the sound", false, soundBlock - blockSize },
-                         { "once the reverb rests, long before the sound", true, 2200 * blockSize },
-                         { "once the reverb rests, just before the sound", true, soundBlock - blockSize } };
+    const Case cases[] { { "silent from its start", false, 20 * blockSize }, { "once the reverb rests", true, 2200 * blockSize } };
 
     for (const auto& test : cases)
         for (const auto& [from, to] : { std::pair { forestFlow, ohmHaven }, std::pair { stadiumVox, angelic } })
@@ -411,20 +402,18 @@ TEST (ChangeOfSpace, AChangeAskedWhereNothingOfTheSpaceIsHeardIsThereFromTheNext
         }
 }
 
-TEST (ChangeOfSpace, ARestoreWhileTheHostPlaysNothingIsInForceFromTheNextBlocksFirstSample)
+TEST (ChangeOfSpace, ARestoreWhileTheHostPlaysNothingIsMadeAtTheNextBlock)
 {
     // A host that stops its transport calls no block until it plays again, and nothing is heard meanwhile: a restore made
-    // then is heard from the next block's first sample, the new space with its own tail of what was played before the
-    // stop, as if it had been in force all along. The test waits, as the host does, until the plug-in takes the host for
-    // one that plays nothing.
+    // then is made at the next block, where what is played passes to the new space and the old one rings out on what
+    // it heard. The test waits, as the host does, until the plug-in takes the host for one that plays nothing.
     const TemporaryHome home;
-    constexpr int stopAt = 344 * blockSize, length = stopAt + 80 * blockSize, ms = 44;
+    constexpr int stopAt = 344 * blockSize, length = stopAt + 80 * blockSize;
     const auto input = makeNoise (2, length, 9, 0.3f);
 
     for (const auto& [from, to] : { std::pair { forestFlow, ohmHaven }, std::pair { stadiumVox, angelic } })
     {
         SCOPED_TRACE ("from " + juce::String (from) + " to " + juce::String (to));
-        const auto next = renderInOneSpace (to, input);
         Player player (from);
         auto heard = makeConstant (2, length, 0.0f);
 
@@ -432,20 +421,15 @@ TEST (ChangeOfSpace, ARestoreWhileTheHostPlaysNothingIsInForceFromTheNextBlocksF
         player.restore (to);
         ASSERT_TRUE (pumpUntil ([&] { return player.plugin.getStateRestorer().getHostActivity().isPaused(); }));
         player.play (heard, input, stopAt, length);
-
-        for (const auto numSamples : { 5 * ms, length - stopAt })
-        {
-            EXPECT_LT (toDecibels (getEnergy (heard, stopAt, numSamples, &next) / getEnergy (next, stopAt, numSamples)), -100.0)
-                << numSamples << " samples";
-        }
+        EXPECT_LT (getWorstWindowError (heard, renderTheChange (from, to, input, stopAt), 0), -60.0);
     }
 }
 
-TEST (ChangeOfSpace, ARestoreWhereNothingIsHeardBringsItsKnobsWithTheNextSound)
+TEST (ChangeOfSpace, ARestoreWhileTheReverbRestsBringsItsKnobsAtItsTime)
 {
     // The input falls silent for longer than any space reaches, so that the reverb rests, and sounds again less than
-    // 100 ms after a restore that turns the dry path on: the dry signal is heard from the sound's first sample, as a new
-    // space would be, rather than from the block 100 ms after the restore.
+    // 100 ms after a restore that turns the dry path on: the dry signal is heard from the block 100 ms after the restore,
+    // as anywhere else.
     const TemporaryHome home;
     constexpr int soundAt = 2300 * blockSize + 100, soundBlock = soundAt / blockSize * blockSize, length = soundBlock + 32 * blockSize;
     auto input = makeNoise (2, length, 7, 0.3f);
@@ -471,7 +455,8 @@ TEST (ChangeOfSpace, ARestoreWhereNothingIsHeardBringsItsKnobsWithTheNextSound)
         while (firstDifference < length && heard.getSample (0, firstDifference) == steadyHeard.getSample (0, firstDifference))
             ++firstDifference;
 
-        EXPECT_EQ (firstDifference, soundAt);
+        // The dry gain sets out from there, and its first sample is the old one.
+        EXPECT_EQ (firstDifference, restoreAt + blocksToHandOver * blockSize + 1);
     }
 }
 

@@ -46,8 +46,8 @@ inline juce::AudioBuffer<float> makeClickTrain (int numSamples)
 /** Holds the wet signal of a reverb whose space changed after the given sample to what it gives when it stays in either
     space. All three at 44.1 kHz, with the same input.
 
-    The old space plays on untouched until the new one takes over, by the latest sample given. Then the old space fades:
-    in the first millisecond it is still nearly all that is heard. Neither the wet signal nor what lies above 4 kHz in it falls
+    The old space plays on untouched until the new one takes over, by the latest sample given. Then what is played passes
+    to the new space while the old one rings out: in the first millisecond the old one is still nearly all that is heard. Neither the wet signal nor what lies above 4 kHz in it falls
     into a hole or jumps in a click: over 5 ms the wet signal stays within 20 dB of the quieter space, and over 20 ms its
     highs within 6 dB of the two spaces' levels, until 0.4 s after the takeover.
 */

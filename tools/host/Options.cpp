@@ -22,14 +22,12 @@ OUT may be a link, which stays one, or a device or a pipe, such as /dev/stdout, 
   --impulse NAME       Selects an impulse response, such as "Forest Flow".
   --impulse-at SECONDS=NAME
                        Brings another impulse response in at that time of a render, whatever the block size: the state is
-                       restored with it 0.1 s before (or before the first block, for a time sooner than that), as a
-                       workstation's preset change does, and the new space crossfades in at the time (in a pause, the
-                       old tail fades out there and the new space plays what follows). Where the plug-in rests when the
-                       state is restored, or comes to rest before the time (from the start, or once its input has been
-                       silent for 12 s, longer than any space reaches, and its output silent for 0.05 s), it takes the
-                       new space with the next sound instead: the time is kept if the input stays silent until it, and
-                       refused if it sounds sooner. A time at or after the end of the render, or no more than 0.1 s after the change
-                       before, is refused too. May be repeated.
+                       restored with it 0.1 s before, as a workstation's preset change does, and from the time on what
+                       is played goes to the new space, over 20 ms, while the old one rings out on what it heard, in
+                       music, in a pause or in a silence alike. A time sooner than 0.1 s is restored before the first
+                       block, and the new space is in force from the start; it is refused where the input sounds before
+                       it. A time at or after the end of the render, or no more than 0.1 s after the change before, is
+                       refused too. May be repeated.
   --load-state FILE    Restores a saved state, before any other setting.
   --save-state FILE    Saves the state after rendering, or when the window is closed or its display is lost.
   --block N            Samples in each block that is rendered (512).

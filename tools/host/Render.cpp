@@ -227,32 +227,12 @@ juce::int64 findSound (const juce::AudioBuffer<float>& input, juce::int64 start,
     return end;
 }
 
-/** A time rounded down to the millisecond, as a time in the silence that ends there is kept. */
-juce::String describeTime (juce::int64 frame, double rate)
-{
-    return juce::String (std::floor ((double) frame * 1000.0 / rate) / 1000.0, 3);
-}
-
-/** Refuses a change that the plug-in, at rest where the input sounds before the change's time, would take with that
-    sound. */
-void refuseSoundBefore (const PlannedChange& change, juce::int64 sound, bool hasSounded, double rate)
-{
-    const auto soundAt = describeTime (sound, rate);
-    const auto why =
-        hasSounded ? " s, after a silence in which nothing of the reverb is left, so that it rests and takes a new space with the "
-                     "next sound; give "
-                   : " s, and the plug-in, which has played no sound before it, rests and takes a new space with the first sound; give ";
-    throw Failure (change.name + " comes " + juce::String ((double) (change.at - sound) / rate, 3) + " s after the input "
-                   + (hasSounded ? "sounds again" : "first sounds") + ", at " + soundAt + why + soundAt
-                   + ", or a time more than 0.1 s after it");
-}
-
-/** The plug-in hears a change of space from the first block that starts 100 ms after the first block that starts after
-    the restore. So the restore is made that much ahead of its time, or at the start for a sooner one, and a block starts
-    at each, whatever the block size. Where the plug-in rests (vexa::RestRule), it takes the new space with the next
-    sound instead, which the render finds out as it comes to it. A time that the plug-in can't keep in any case is
-    refused here. */
-std::vector<PlannedChange> planChanges (const std::vector<Options::ImpulseChange>& changes, double rate, juce::int64 length)
+/** The plug-in makes a change of space at the first block that starts 100 ms after the first block that starts after
+    the restore. So the restore is made that much ahead of its time, and a block starts at each, whatever the block
+    size. One sooner than that is made before the first block, and the new space is in force from the first sample, which
+    is refused where the input sounds before the time. A time that the plug-in can't keep is refused. */
+std::vector<PlannedChange> planChanges (const std::vector<Options::ImpulseChange>& changes, const juce::AudioBuffer<float>& input,
+                                        double rate, juce::int64 length)
 {
     const juce::int64 lead = juce::roundToInt (0.1 * rate);
     std::vector<PlannedChange> planned;
@@ -266,6 +246,12 @@ std::vector<PlannedChange> planChanges (const std::vector<Options::ImpulseChange
         if (at >= length)
             throw Failure (name + (at == length ? " comes at the end of the render, " : " comes after the render ends, at ")
                            + describeLength (length, rate) + ", with no sample left to change");
+
+        // Restored before anything plays, the new space is there from the start.
+        if (at < lead && findSound (input, 0, at) < at)
+            throw Failure (name + " comes less than 0.1 s into the render, after the input sounds: a new space takes 0.1 s "
+                           + "to come in, and one asked for sooner is in force from the first sample; give it with --impulse, "
+                           + "or a time of 0.1 s or more");
 
         // Of two restores before the first is heard, the plug-in keeps the last.
         if (! planned.empty() && at - lead <= planned.back().at)
@@ -469,7 +455,7 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     const juce::int64 inputLength = input.samples.getNumSamples();
     const auto length = inputLength + std::llround (options.tailSeconds.value_or (plugin.getTailSeconds()) * rate);
 
-    const auto changes = planChanges (options.impulseChanges, rate, length);
+    const auto changes = planChanges (options.impulseChanges, input.samples, rate, length);
     std::vector<juce::int64> cuts;
 
     for (const auto& change : changes)
@@ -493,50 +479,8 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     const auto renderBlocks = [&] (const std::function<void (int impulseIndex)>& selectImpulse)
     {
         juce::AudioBuffer<float> block (2, options.blockSize);
-        juce::int64 blockStart = 0;
         auto change = changes.begin();
         Progress progress;
-
-        // The plug-in's rule for rest, on the same signals in the same parts: the plug-in plays a block in parts of
-        // 512 samples at most, from its start, and the reverb may come to rest at the start of each. Of a change whose
-        // restore is made while it rests, or before and not heard yet, the new space comes with the next sound. Nor does
-        // it come to rest while a new space crossfades in.
-        vexa::RestRule rest;
-        rest.prepare (rate);
-        const auto reach = std::llround (vexa::RestRule::spaceReachSeconds * rate);
-        const auto partLength = std::min<juce::int64> (options.blockSize, 512);
-        const juce::int64 crossfade = juce::roundToInt (0.02 * rate);
-        juce::int64 fadesUntil = 0;
-        auto hasSounded = false;
-        std::vector<PlannedChange> waiting;
-        juce::AudioBuffer<float> dry (2, options.blockSize);
-
-        // At the start of each part: refuses a change whose new space the input would bring sooner than its time.
-        const auto followRest = [&] (juce::int64 partStart, int numSamples)
-        {
-            const auto offset = (int) (partStart - blockStart);
-            const std::array<const float*, 2> in { dry.getReadPointer (0, offset), dry.getReadPointer (1, offset) };
-            const std::array<const float*, 2> out { block.getReadPointer (0, offset), block.getReadPointer (1, offset) };
-            const auto resting = rest.beginBlock (in, numSamples, partStart >= fadesUntil, reach);
-
-            std::erase_if (waiting,
-                           [&] (const PlannedChange& c)
-                           {
-                               if (c.at > partStart)
-                                   return false;
-
-                               fadesUntil = resting ? fadesUntil : c.at + crossfade;
-                               return true;
-                           });
-
-            if (resting)
-                for (const auto& c : waiting)
-                    if (const auto sound = findSound (input.samples, partStart, c.at); sound < c.at)
-                        refuseSoundBefore (c, sound, hasSounded, rate);
-
-            rest.endBlock (out, numSamples);
-            hasSounded = hasSounded || ! rest.isBlockSilent();
-        };
 
         for (juce::int64 start = 0, count = 0; start < length; start += count)
         {
@@ -558,17 +502,9 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
                     block.copyFrom (channel, 0, input.samples, channel, (int) start, (int) std::min (count, inputLength - start));
 
             for (; change != changes.end() && change->askAt <= start; ++change)
-            {
                 selectImpulse (change->impulseIndex);
-                waiting.push_back (*change);
-            }
 
-            dry.makeCopyOf (block, true);
             plugin.process (block);
-            blockStart = start;
-
-            for (auto part = start; part < end; part += partLength)
-                followRest (part, (int) std::min (partLength, end - part));
 
             if (! writer->writeFromAudioSampleBuffer (block, 0, (int) count))
                 throw cannotWrite (output);

@@ -76,12 +76,6 @@ public:
     /** The stamp of the block that the calling thread plays, or null. */
     static const ChangeStamp* getPlaying() noexcept;
 
-    /** Signal code that plays with the stamp at hand, at the end of its block: whether nothing of what it has played is
-        left to be heard, so that a block of silent input would give silence. It holds until said again; until it is
-        said, something may be heard. */
-    void setResting (bool isResting) const noexcept { resting.store (isResting, std::memory_order_relaxed); }
-    bool isResting() const noexcept { return resting.load (std::memory_order_relaxed); }
-
     /** Any thread: whether every change that is stamped has been carried out, so that what it asked of the signal code has
         been asked. */
     bool isCarriedOut() const noexcept { return carriedOut.load (std::memory_order_acquire) >= getLastStamped(); }
@@ -126,6 +120,5 @@ private:
     std::atomic<std::int64_t> position { 0 };
     std::atomic<std::uint64_t> lastStamped { 0 }, released { 0 }, carriedOut { 0 };
     std::array<Stamped, 4> stamps;
-    mutable std::atomic<bool> resting { false };
 };
 } // namespace vexa

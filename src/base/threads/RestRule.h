@@ -10,15 +10,13 @@ namespace vexa
 /** When the reverb rests: nothing of what it played is left, at any level. Its input has been silent for as long as its
     space reaches back (the impulse, the predelay and the convolver's partitions), so that the convolvers give nothing
     but zeros, and what it gives has been silent for a while too, so that no filter after them remembers anything. At
-    rest it takes a new space with the next sound, from its first sample, and passes the silence before that sound by;
-    while it does not rest, a new space comes in at its time.
+    rest it passes silence by, and has nothing to ring out at a change of space.
 
     Silent means zero, or a number too small to be a normal one, which the plug-in's filters flush to zero: a rest
     changes no sample that a render which never rests would have, however quiet the source, and so where it begins shows
     in no render. It rests from the start, as it has played nothing, and again from the first block that starts once the
     rule holds, until a block whose input sounds. The plug-in follows its own input and output with it (the convolution
-    engine, ConvolutionEffectBase, where its owner gives them), and so does the host tool with a render's, at the same
-    blocks, to know which times of a change of space the plug-in keeps. One thread at a time.
+    engine, ConvolutionEffectBase, where its owner gives them). One thread at a time.
 */
 class RestRule
 {

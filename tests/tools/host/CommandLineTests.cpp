@@ -105,8 +105,8 @@ TEST_F (CommandLine, RendersAChangeOfSpaceAtItsTimeAtAnyBlockSizeThroughBothBina
     const auto rate = Clip::read (folder / "in.wav").sampleRate;
     const auto length = Clip::read (folder / "in.wav").samples.getNumSamples();
 
-    // The new space crossfades in from the sample asked for, whose own output is still the old space's alone; so is the
-    // last sample of a render, where a change comes in 20 ms before the end.
+    // What is played passes to the new space from the sample asked for, up to which the output is the old space's
+    // alone; so does the last sample of a render, where a change comes in 20 ms before the end.
     struct Case
     {
         const char* format;
@@ -142,20 +142,20 @@ TEST_F (CommandLine, RendersAChangeOfSpaceAtItsTimeAtAnyBlockSizeThroughBothBina
         };
 
         const auto heardAt = (int) std::llround (std::stod (juce::String (seconds, 6).toStdString()) * rate);
-        EXPECT_EQ (getLargestDifference (0, heardAt + 1), 0.0f);
-        EXPECT_GT (getLargestDifference (heardAt + 1, std::min (heardAt + 882, length)), 1.0e-3f);
+        // The new space is heard once the gaps before the two spaces' first sounds have passed.
+        EXPECT_EQ (getLargestDifference (0, heardAt), 0.0f);
+        EXPECT_GT (getLargestDifference (heardAt, length), heardAt + 4410 <= length ? 1.0e-3f : 0.0f);
     }
 }
 
-TEST_F (CommandLine, AChangeOfSpaceAfterASilenceIsKeptWhereNothingSoundsBeforeItAndRefusedWhereSomethingDoes)
+TEST_F (CommandLine, AChangeOfSpaceIsKeptInASilenceAndRefusedOnlyWhereItComesBeforeTheFirstSoundCanBeKept)
 {
     using namespace vexa::test;
 
-    // Noise, a silence, and noise again. At rest, from the start or once its input has been silent for longer than any
-    // space reaches, the plug-in takes a change of space with the next sound after its restore, 0.1 s ahead, or after it
-    // came to rest: a time in the silence is kept, and one after the sound refused. A time that comes sooner than 0.1 s
-    // is kept if the input is silent until it, and refused, like any other, if it sounds before. In a shorter silence the
-    // change is heard at its time, as the old tail fades.
+    // Noise, a silence, and noise again. A time anywhere is kept, in a silence long enough for the plug-in to rest too,
+    // with the sound that ends it just before the time: up to it the output is the old space's alone, and from it on
+    // what is played goes to the new one. Only a time sooner than 0.1 s, which is restored before the first block and
+    // brings the new space in from the start, is refused where the input sounds before it.
     struct Case
     {
         const char* format;
@@ -165,30 +165,14 @@ TEST_F (CommandLine, AChangeOfSpaceAfterASilenceIsKeptWhereNothingSoundsBeforeIt
     };
 
     const Case cases[] {
-        { "vst3", 32, 0.0, 1.45, 1.5, "--impulse-at 1.5 comes 0.050 s after the input first sounds, at 1.450 s, and the plug-in" },
-        { "vst2", 8192, 0.0, 1.45, 1.5, "give 1.450, or a time more than 0.1 s after it" },
-        { "vst2", 512, 0.3, 12.35, 12.7, "--impulse-at 12.7 comes 0.050 s after the input sounds again, at 12.650 s" },
-        { "vst3", 100, 0.3, 12.3, 12.65, "--impulse-at 12.65 comes 0.050 s after the input sounds again, at 12.600 s" },
-        { "vst2", 8192, 0.3, 12.3, 12.65, "give 12.600, or a time more than 0.1 s after it" },
-        { "vst3", 32, 0.0, 1.6, 1.5, nullptr },
-        { "vst3", 8192, 0.0, 1.6, 1.5, nullptr },
+        { "vst3", 32, 0.0, 1.45, 1.5, nullptr },
+        { "vst2", 8192, 0.3, 12.35, 12.7, nullptr },
+        { "vst3", 100, 0.3, 12.3, 12.65, nullptr },
         { "vst2", 441, 0.0, 1.5, 1.5, nullptr },
-        { "vst3", 512, 0.3, 12.5, 12.65, nullptr },
-        { "vst3", 512, 1.0, 0.0, 0.1, "--impulse-at 0.1 comes 0.100 s after the input first sounds, at 0.000 s" },
-        { "vst2", 100, 0.0, 0.3, 0.05, nullptr },
-        { "vst3", 512, 0.0, 0.1, 0.1, nullptr },
-        // The plug-in comes to rest at the first part that starts 12 s into the silence. A restore after that finds it
-        // at rest; one sooner has it come to rest before the time, or before the sound that ends the silence, which then
-        // brings the new space.
-        { "vst3", 512, 0.3, 12.1, 12.45, "--impulse-at 12.45 comes 0.050 s after the input sounds again, at 12.400 s, after a silence" },
-        { "vst2", 8192, 0.3, 12.3, 12.65, "--impulse-at 12.65 comes 0.050 s after the input sounds again, at 12.600 s" },
-        { "vst2", 32, 0.3, 12.3, 12.45, nullptr },
-        { "vst3", 8192, 0.3, 12.3, 12.35, nullptr },
-        // A gap in which the space still sounds, or a pause shorter than the reach: it comes in at the time.
         { "vst3", 64, 1.3, 0.15, 1.5, nullptr },
-        { "vst2", 8192, 1.3, 0.15, 1.5, nullptr },
-        { "vst3", 512, 2.0, 3.0, 2.5, nullptr },
-        { "vst2", 64, 2.0, 3.0, 2.5, nullptr },
+        { "vst2", 100, 0.0, 0.3, 0.05, nullptr },
+        { "vst3", 512, 0.0, 0.02, 0.05, "--impulse-at 0.05 comes less than 0.1 s into the render, after the input sounds" },
+        { "vst2", 64, 0.2, 0.0, 0.05, "give it with --impulse, or a time of 0.1 s or more" },
     };
 
     for (const auto& [format, block, soundFor, silentFor, changeAt, complaint] : cases)
@@ -214,23 +198,9 @@ TEST_F (CommandLine, AChangeOfSpaceAfterASilenceIsKeptWhereNothingSoundsBeforeIt
         }
 
         ASSERT_EQ (outcome.exitCode, 0) << outcome.output;
-        const auto changeFrame = (int) std::llround (changeAt * 44100.0);
-        const auto silentThrough = silenceEnds >= changeFrame;
-
-        // Where the silence runs on past the time, what follows the time's crossfade, in which a tail still heard fades,
-        // is the new space's own, from the first sample of the sound, as if the noise before had never been; where the
-        // old space still sounds, it is the old space's alone up to the time.
-        if (silentThrough)
-        {
-            input.clear (0, silenceEnds);
-            const auto later = encodeAudio (juce::WavAudioFormat(), input, 44100.0, 32);
-            ASSERT_TRUE ((folder / "in.wav").replaceWithData (later.getData(), later.getSize()));
-        }
-
-        const auto otherSpace = juce::String (silentThrough ? "Stadium Vox" : "Forest Flow").quoted();
-        ASSERT_EQ (run ("render @in.wav @other.wav --impulse " + otherSpace + common).exitCode, 0);
-        const auto changed = Clip::read (folder / "changed.wav").samples, other = Clip::read (folder / "other.wav").samples;
-        ASSERT_EQ (changed.getNumSamples(), other.getNumSamples());
+        ASSERT_EQ (run ("render @in.wav @old.wav --impulse \"Forest Flow\"" + common).exitCode, 0);
+        const auto changed = Clip::read (folder / "changed.wav").samples, old = Clip::read (folder / "old.wav").samples;
+        ASSERT_EQ (changed.getNumSamples(), old.getNumSamples());
 
         const auto getLargestDifferenceIn = [&] (int start, int end)
         {
@@ -238,22 +208,16 @@ TEST_F (CommandLine, AChangeOfSpaceAfterASilenceIsKeptWhereNothingSoundsBeforeIt
 
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = start; i < end; ++i)
-                    largest = std::max (largest, std::abs (changed.getSample (channel, i) - other.getSample (channel, i)));
+                    largest = std::max (largest, std::abs (changed.getSample (channel, i) - old.getSample (channel, i)));
 
             return largest;
         };
 
-        if (silentThrough)
-        {
-            EXPECT_GT (other.getMagnitude (silenceEnds, 4410), 0.01f);
-            EXPECT_LT (getLargestDifferenceIn (changeFrame + 882, other.getNumSamples()),
-                       other.getMagnitude (0, other.getNumSamples()) * 1.0e-5f);
-        }
-        else
-        {
-            EXPECT_EQ (getLargestDifferenceIn (0, changeFrame + 1), 0.0f);
-            EXPECT_GT (getLargestDifferenceIn (changeFrame + 1, changeFrame + 882), 1.0e-3f);
-        }
+        // To a rounding where the plug-in rests before the time, as the block that the tool ends at the restore moves
+        // where the resting convolvers start again with the sound.
+        const auto changeFrame = (int) std::llround (changeAt * 44100.0);
+        EXPECT_LE (getLargestDifferenceIn (0, changeFrame), 1.0e-6f * old.getMagnitude (0, old.getNumSamples()));
+        EXPECT_GT (getLargestDifferenceIn (changeFrame, old.getNumSamples()), 1.0e-3f);
     }
 }
 
@@ -737,7 +701,6 @@ TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
         { "render @out.wav \"\"", "the output's name is empty" },
         { "demo @out.wav --tail 0 --save-state \"\"", "--save-state takes the name of a file" },
         { "demo @out.wav --tail 1 --impulse-at 9=Angelic", "--impulse-at 9 comes at the end of the render, 9.000 s" },
-        { "demo @out.wav --tail 0 --impulse-at 0.15=Angelic", "--impulse-at 0.15 comes 0.050 s after the input first sounds, at 0.100 s" },
         { "demo @out.wav --tail 0 --impulse-at 1=Angelic --impulse-at \"1.1=Ohm Haven\"",
           "--impulse-at 1.1 comes 0.100 s after the change before it; a new space takes 0.1 s" },
         { "-V", "unknown option -V; see --help" },

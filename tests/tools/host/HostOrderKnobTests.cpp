@@ -306,20 +306,19 @@ TEST_P (HostOrderKnobs, AHostReadsTheRestoredStateRightAfterTheCallAndARefusedOn
     }
 }
 
-TEST_P (HostOrderKnobs, ARestoreWhileTheReverbRestsBringsItsSpaceAndKnobsWithTheNextSound)
+TEST_P (HostOrderKnobs, ARestoreWhileTheReverbRestsBringsItsSpaceAndKnobsAtItsTime)
 {
     // The input falls silent for longer than any space reaches, so that the reverb rests, and sounds again less than
-    // 100 ms after a restore of another space: from the first sounding block, the output is that of an instance in the
-    // restored space all along, which has heard silence until then; and the knobs of the restore set out from the first
-    // sample of the sound, rather than from the block 100 ms after the restore.
+    // 100 ms after a restore of another space: the sound plays in the old space, and the space and the knobs of the
+    // restore both come at the first block that starts 100 ms after the one that followed the restore, as anywhere else.
     constexpr int soundAt = 2171 * blockSize + 100, soundBlock = soundAt / blockSize * blockSize, length = soundBlock + 64 * blockSize;
+    constexpr int changeBlocks = (4410 + blockSize - 1) / blockSize;
     const Values from { { "ComboBox1", 5 }, { "DryOutKnob", 0.0 } }, space { { "ComboBox1", 11 }, { "DryOutKnob", 0.0 } },
         knobs { { "ComboBox1", 11 }, { "DryOutKnob", 0.5 }, { "WetInKnob", 0.25 } };
-    auto input = vexa::test::makeNoise (2, length, 7, 0.3f), later = input;
+    auto input = vexa::test::makeNoise (2, length, 7, 0.3f);
     input.clear (44100 / 2, soundAt - 44100 / 2);
-    later.clear (0, soundAt);
 
-    const auto playFrom = [&] (const Values& first, const Buffer& clip, int restoreAt, const Values& restored)
+    const auto playFrom = [&] (const Values& first, int restoreAt, const Values& restored)
     {
         const auto plugin = HostedPlugin::load (GetParam());
         plugin->setState (makeState (*plugin, first));
@@ -333,7 +332,7 @@ TEST_P (HostOrderKnobs, ARestoreWhileTheReverbRestsBringsItsSpaceAndKnobsWithThe
                 plugin->setState (state);
 
             for (int channel = 0; channel < 2; ++channel)
-                block.copyFrom (channel, 0, clip, channel, start, blockSize);
+                block.copyFrom (channel, 0, input, channel, start, blockSize);
 
             plugin->process (block);
 
@@ -344,33 +343,27 @@ TEST_P (HostOrderKnobs, ARestoreWhileTheReverbRestsBringsItsSpaceAndKnobsWithThe
         return heard;
     };
 
-    const auto getLargestDifference = [] (const Buffer& a, const Buffer& b, int start)
+    const auto findFirstDifference = [] (const Buffer& a, const Buffer& b)
     {
-        auto largest = 0.0f;
+        int first = 0;
 
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = start; i < length; ++i)
-                largest = std::max (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
+        while (first < length && a.getSample (0, first) == b.getSample (0, first))
+            ++first;
 
-        return largest;
+        return first;
     };
 
-    const auto steady = playFrom (space, later, -1, space);
+    const auto steady = playFrom (from, -1, from);
     EXPECT_GT (steady.getMagnitude (soundAt, length - soundAt), 0.01f);
 
     for (const auto restoreAt : { soundBlock - 4 * blockSize, soundBlock })
     {
         SCOPED_TRACE (restoreAt);
-        const auto heard = playFrom (from, input, restoreAt, space);
-        EXPECT_LT (getLargestDifference (heard, steady, soundBlock), steady.getMagnitude (0, length) * 1.0e-5f);
-
-        const auto withKnobs = playFrom (from, input, restoreAt, knobs);
-        int firstDifference = 0;
-
-        while (firstDifference < length && withKnobs.getSample (0, firstDifference) == heard.getSample (0, firstDifference))
-            ++firstDifference;
-
-        EXPECT_EQ (firstDifference, soundAt);
+        const auto changeAt = restoreAt + changeBlocks * blockSize;
+        const auto heard = playFrom (from, restoreAt, space);
+        EXPECT_GE (findFirstDifference (heard, steady), changeAt);
+        EXPECT_LT (findFirstDifference (heard, steady), changeAt + 4410) << "the new space is not heard once its first sound has come";
+        EXPECT_EQ (findFirstDifference (playFrom (from, restoreAt, knobs), heard), changeAt + 1) << "the dry gain sets out from the change";
     }
 }
 

@@ -51,12 +51,11 @@ TEST_P (Restore, OfAnotherSpaceHandsTheReverbOverWithoutACut)
             const Clip clip { input, sampleRate };
             const auto changed = renderWet (GetParam(), clip, from, { { changeSeconds, to } });
 
-            // The new space crossfades in from the first block that starts 100 ms after the restore, offline as live; the
-            // render ends a block at the restore, so that the next one starts there.
+            // What is played goes to the new space from the time asked for, offline as live, and is heard once the gaps
+            // before the first sounds of the two spaces have passed.
             const auto changeAt = (int) (changeSeconds * sampleRate);
-            const auto block = Options().blockSize, heardAt = changeAt + (4410 + block - 1) / block * block;
             vexa::test::expectAHandOverWithoutACut (changed, renderWet (GetParam(), clip, from), renderWet (GetParam(), clip, to), changeAt,
-                                                    heardAt + 44);
+                                                    changeAt + 4410);
         }
 }
 

@@ -83,12 +83,6 @@ juce::AudioBuffer<float> makePinkNoise (int numSamples, int seed, float level)
     return noise;
 }
 
-/** Both channels' mean power over 10 ms from the given sample on, as a level. */
-float getLevel (const juce::AudioBuffer<float>& buffer, int start)
-{
-    return std::sqrt (0.5f * (juce::square (buffer.getRMSLevel (0, start, 441)) + juce::square (buffer.getRMSLevel (1, start, 441))));
-}
-
 constexpr int forestFlow = 4, ohmHaven = 6;
 } // namespace
 
@@ -155,162 +149,216 @@ TEST (Spaces, AllReachBackLessFarThanTheSilenceAfterWhichTheToolTakesThePlugInTo
     }
 }
 
-TEST (Spaces, AChangeInAPauseNeverRaisesTheReverbOfWhatWasPlayedBeforeIt)
+TEST (Spaces, AChangeGivesTheOldSpacesRenderOfWhatItHeardPlusTheNewOnesOfWhatFollows)
 {
-    // Pink noise to 2 s and a pause to 7 s, in exact zeros or over a noise floor at -96 dB RMS, as a recording has; a
-    // pluck at 5.5 s. From Forest Flow to Ohm Haven, whose tail of the music would rise far out of Forest Flow's, 0.5 s
-    // or 1.5 s into the pause: from the time on, every 10 ms stay within 1 dB of the old space's level at the time and
-    // fall from there, and the pluck sounds in the new space as if nothing had played before it. Up to the time, the old space alone.
+    // A change from space A to space B at T: the output is A's render of the input times 1 - w plus B's of the input
+    // times w, w rising linearly from 0 at T to 1 at T + 20 ms, within 60 dB over every 10 ms where either is over
+    // -140 dB, through the tool in both formats, at blocks of 64 and 4096. In music, 0.3 and 1.5 s into a pause, in a soft
+    // phrase 45 dB under a loud one, in a quiet pluck's tail, after a silence longer than any space reaches with the
+    // sound 50 ms before the time, and at two changes a second apart, three spaces at once. From Forest Flow to Ohm
+    // Haven, whose tail of the music would rise far out of Forest Flow's, or to Astral Nebula, whose tail swells.
     const vexa::test::TemporaryHome home;
-    constexpr int stopsAt = 2 * 44100, plucksAt = 5 * 44100 + 22050, length = 7 * 44100;
+    constexpr int rate = 44100, length = 6 * rate, crossfade = 882;
+    constexpr int astralNebula = 1, stadiumVox = 10;
+    const auto music = makePinkNoise (length, 1, 0.1f);
+
+    const auto until = [&] (double seconds)
+    {
+        auto input = music;
+        input.clear ((int) (seconds * rate), length - (int) (seconds * rate));
+        return input;
+    };
 
     struct Case
     {
-        bool hasFloor;
-        int blockSize;
+        const char* name;
+        juce::AudioBuffer<float> input;
+        int to;
+        double at, secondAt = 0.0; // the second change is to Stadium Vox
+        int length = 6 * 44100;
     };
 
-    for (const auto [hasFloor, blockSize] : { Case { false, 64 }, Case { false, 4096 }, Case { true, 64 }, Case { true, 4096 } })
+    auto soft = music, pluck = vexa::test::makeConstant (2, length, 0.0f);
+    soft.applyGain (2 * rate, length - 2 * rate, juce::Decibels::decibelsToGain (-45.0f));
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 2646; ++i)
+            pluck.setSample (channel, 2 * rate + i, 1.0e-3f * music.getSample (channel, i) * std::exp (-(float) i / 441.0f));
+
+    // Music, then more than 12 s of silence, in which the plug-in rests, and a sound 50 ms before the time.
+    auto afterRest = vexa::test::makeConstant (2, 16 * rate, 0.0f);
+
+    for (int channel = 0; channel < 2; ++channel)
     {
-        auto input = makePinkNoise (length, 1, 0.1f);
-        input.clear (stopsAt, length - stopsAt);
-        auto pluck = vexa::test::makeConstant (2, length, 0.0f);
+        afterRest.copyFrom (channel, 0, music, channel, 0, rate);
+        afterRest.copyFrom (channel, 14 * rate - rate / 20, music, channel, 2 * rate, rate);
+    }
 
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < 2646; ++i)
-                pluck.setSample (channel, plucksAt + i, 0.3f * input.getSample (channel, i) * std::exp (-(float) i / 441.0f));
+    const Case cases[] { { "in music", music, ohmHaven, 2.5 },
+                         { "0.3 s into a pause", until (2.0), ohmHaven, 2.3 },
+                         { "1.5 s into a pause", until (2.0), astralNebula, 3.5 },
+                         { "0.5 s into a phrase 45 dB under a loud one", soft, astralNebula, 2.5 },
+                         { "0.2 s into a pluck at -60 dB", pluck, ohmHaven, 2.2 },
+                         { "in a sound 50 ms after a rest", afterRest, ohmHaven, 14.0, 0.0, 16 * rate },
+                         { "two changes a second apart", music, ohmHaven, 2.0, 3.0 } };
 
-        for (int channel = 0; channel < 2; ++channel)
-            input.addFrom (channel, plucksAt, pluck, channel, plucksAt, length - plucksAt);
+    // The input times the weight that a change at the sample gives the space that it takes up, or the one that it leaves.
+    const auto weigh = [] (const juce::AudioBuffer<float>& input, int at, bool isTaken)
+    {
+        auto weighed = input;
 
-        if (hasFloor)
-            for (auto* buffer : { &input, &pluck })
-                for (int channel = 0; channel < 2; ++channel)
-                    buffer->addFrom (channel, 0, vexa::test::makeNoise (2, length, 2, 2.74e-5f), channel, 0, length);
-
-        Options options;
-        options.impulseIndex = forestFlow;
-        options.blockSize = blockSize;
-        options.tailSeconds = 0.0;
-        const auto old = renderThroughTheTool (input, options);
-
-        options.impulseIndex = ohmHaven;
-        const auto next = renderThroughTheTool (pluck, options);
-
-        for (const auto seconds : { 2.5, 3.5 })
+        for (int i = 0; i < input.getNumSamples(); ++i)
         {
-            SCOPED_TRACE ((hasFloor ? "over a noise floor, blocks of " : "in exact zeros, blocks of ") + juce::String (blockSize) + ", at "
-                          + juce::String (seconds));
-            options.impulseIndex = forestFlow;
-            options.impulseChanges = { { seconds, ohmHaven } };
-            const auto changed = renderThroughTheTool (input, options);
-            ASSERT_EQ (changed.getNumSamples(), length);
-
-            const auto at = (int) std::llround (seconds * 44100.0);
-            const auto oldLevel = getLevel (old, at - 441);
-            ASSERT_GT (oldLevel, 0.0f);
-            EXPECT_EQ (vexa::test::getLargestDifference (juce::AudioBuffer<float> (const_cast<float* const*> (changed.getArrayOfReadPointers()), 2, at),
-                                                         juce::AudioBuffer<float> (const_cast<float* const*> (old.getArrayOfReadPointers()), 2, at)),
-                       0.0f);
-
-            auto loudest = 0.0f;
-            auto loudestAt = 0.0;
-
-            for (int start = at; start + 441 <= plucksAt; start += 441)
-                if (const auto level = getLevel (changed, start); level > loudest)
-                    std::tie (loudest, loudestAt) = std::pair { level, start / 44100.0 };
-
-            EXPECT_LE (juce::Decibels::gainToDecibels (loudest / oldLevel), 1.0f)
-                << "the old space is at " << juce::Decibels::gainToDecibels (oldLevel) << " dB at the change, and the output rises to "
-                << juce::Decibels::gainToDecibels (loudest) << " dB at " << loudestAt << " s";
-
-            // And it falls from there: once the 20 ms fade is over it is under the old level, and no later window is
-            // louder than the first after the change.
-            const auto first = getLevel (changed, at);
-            EXPECT_LT (getLevel (changed, at + 882), oldLevel);
-            EXPECT_LE (juce::Decibels::gainToDecibels (loudest / first), 1.0f)
-                << "the first 10 ms after the change are at " << juce::Decibels::gainToDecibels (first) << " dB, and the output rises to "
-                << juce::Decibels::gainToDecibels (loudest) << " dB at " << loudestAt << " s";
-
-            // From the pluck on, the new space's own render of what was played after the change, to the noise floor's
-            // tail from before it.
-            auto difference = 0.0, energy = 0.0;
+            const auto w = i <= at ? 0.0f : i >= at + crossfade ? 1.0f : (float) (i - at) / (float) crossfade;
 
             for (int channel = 0; channel < 2; ++channel)
-                for (int i = plucksAt; i < length; ++i)
-                {
-                    difference += juce::square ((double) changed.getSample (channel, i) - next.getSample (channel, i));
-                    energy += juce::square ((double) next.getSample (channel, i));
-                }
-
-            EXPECT_LT (10.0 * std::log10 (difference / energy), hasFloor ? -40.0 : -100.0) << "the pluck after the change";
+                weighed.setSample (channel, i, input.getSample (channel, i) * (isTaken ? w : 1.0f - w));
         }
-    }
+
+        return weighed;
+    };
+
+    auto turn = 0;
+
+    for (const auto& test : cases)
+        for (const auto blockSize : { 64, 4096 })
+        {
+            // Each case through both binaries, one at each block size.
+            const auto format = turn++ % 2 == 0 ? Format::vst3 : Format::vst2;
+            SCOPED_TRACE (juce::String (test.name) + ", blocks of " + juce::String (blockSize) + (format == Format::vst3 ? ", vst3" : ", vst2"));
+            Options options;
+            options.format = format;
+            options.blockSize = blockSize;
+            options.tailSeconds = 0.0;
+            options.impulseIndex = forestFlow;
+            const auto render = [&] (const juce::AudioBuffer<float>& input, int space, std::vector<Options::ImpulseChange> changes)
+            {
+                options.impulseIndex = space;
+                options.impulseChanges = std::move (changes);
+                return renderThroughTheTool (input, options);
+            };
+
+            const auto at = (int) std::llround (test.at * rate), secondAt = (int) std::llround (test.secondAt * rate);
+            std::vector<Options::ImpulseChange> changes { { test.at, test.to } };
+
+            if (test.secondAt > 0.0)
+                changes.push_back ({ test.secondAt, stadiumVox });
+
+            const auto changed = render (test.input, forestFlow, changes);
+            ASSERT_EQ (changed.getNumSamples(), test.input.getNumSamples());
+
+            auto expected = render (weigh (test.input, at, false), forestFlow, {});
+            auto taken = weigh (test.input, at, true);
+
+            if (test.secondAt > 0.0)
+            {
+                const auto last = render (weigh (test.input, secondAt, true), stadiumVox, {});
+                taken = weigh (taken, secondAt, false);
+
+                for (int channel = 0; channel < 2; ++channel)
+                    expected.addFrom (channel, 0, last, channel, 0, expected.getNumSamples());
+            }
+
+            const auto next = render (taken, test.to, {});
+
+            for (int channel = 0; channel < 2; ++channel)
+                expected.addFrom (channel, 0, next, channel, 0, expected.getNumSamples());
+
+            auto worst = -400.0, worstAt = 0.0;
+
+            for (int start = 0; start + 441 <= changed.getNumSamples(); start += 441)
+            {
+                auto error = 0.0, energy = 0.0, heard = 0.0;
+
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = start; i < start + 441; ++i)
+                    {
+                        error += juce::square ((double) changed.getSample (channel, i) - expected.getSample (channel, i));
+                        energy += juce::square ((double) expected.getSample (channel, i));
+                        heard += juce::square ((double) changed.getSample (channel, i));
+                    }
+
+                if (const auto loudest = std::max (energy, heard); loudest > 882.0 * 1.0e-14)
+                    if (const auto ratio = 10.0 * std::log10 (std::max (error, 1.0e-300) / loudest); ratio > worst)
+                        std::tie (worst, worstAt) = std::pair { ratio, start / (double) rate };
+            }
+
+            EXPECT_LT (worst, -60.0) << "at " << worstAt << " s";
+
+            // Up to the time, the old space alone, to the last bit; after a rest, to a rounding, as the block that the
+            // tool ends at the restore moves where the resting convolvers start again with the sound.
+            const auto old = render (test.input, forestFlow, {});
+            EXPECT_LE (vexa::test::getLargestDifference (juce::AudioBuffer<float> (const_cast<float* const*> (changed.getArrayOfReadPointers()), 2, at),
+                                                         juce::AudioBuffer<float> (const_cast<float* const*> (old.getArrayOfReadPointers()), 2, at)),
+                       test.length > length ? 1.0e-6f * old.getMagnitude (0, at) : 0.0f);
+        }
 }
 
-TEST (Spaces, AChangeWhileASoftPhraseFollowsALoudOneIsTheCrossfadeOfMusicThatPlays)
+TEST (Spaces, AChangeWhileMusicPlaysMakesNoClick)
 {
-    // Pink noise at -20 dB RMS to 2 s, then a phrase 25 or 30 dB softer to 7 s; a change from Forest Flow to a space whose
-    // tail of the loud phrase is still strong, or still swelling, well into the soft one: the music plays on, so the
-    // change is the crossfade of two reverbs at full level, and once it is over the output is the new space's own render
-    // of everything that was played, the loud phrase's tail too.
+    // A low tone that comes in smoothly, so that no space gives anything above 4 kHz of it: around a change from each
+    // space to the next, what lies above 4 kHz in the output, a click's, stays 60 dB under the wet level.
     const vexa::test::TemporaryHome home;
-    constexpr int softFrom = 2 * 44100, length = 7 * 44100, crossfade = 882, ms = 44;
-    constexpr int astralNebula = 1;
+    constexpr int rate = 44100, length = 3 * rate, at = 2 * rate, ms = 44;
+    auto input = vexa::test::makeSine (2, length, 200.0, rate);
 
-    struct Case
+    for (int i = 0; i < 4410; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            input.setSample (channel, i, input.getSample (channel, i) * 0.5f * (1.0f - std::cos (std::numbers::pi_v<float> * (float) i / 4410.0f)));
+
+    // Through a fourth-order Butterworth high pass at 4 kHz, in double precision.
+    const auto getHighs = [] (const juce::AudioBuffer<float>& buffer, int channel)
     {
-        int space, blockSize;
-        float drop;
-        double seconds;
-    };
+        std::vector<double> out ((size_t) buffer.getNumSamples());
+        const auto w = 2.0 * std::numbers::pi * 4000.0 / 44100.0;
 
-    for (const auto [space, blockSize, drop, seconds] :
-         { Case { ohmHaven, 64, 30.0f, 2.5 }, Case { ohmHaven, 4096, 25.0f, 3.0 }, Case { astralNebula, 64, 25.0f, 2.5 },
-           Case { astralNebula, 4096, 30.0f, 3.5 } })
-    {
-        SCOPED_TRACE (juce::String (assets::impulseRecipes[(size_t) space].name) + ", " + juce::String (drop) + " dB softer, blocks of "
-                      + juce::String (blockSize) + ", at " + juce::String (seconds));
-        auto input = makePinkNoise (length, 1, 0.1f);
-        input.applyGain (softFrom, length - softFrom, juce::Decibels::decibelsToGain (-drop));
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = buffer.getSample (channel, (int) i);
 
-        Options options;
-        options.impulseIndex = forestFlow;
-        options.blockSize = blockSize;
-        options.tailSeconds = 0.0;
-        const auto old = renderThroughTheTool (input, options);
-
-        options.impulseIndex = space;
-        const auto next = renderThroughTheTool (input, options);
-
-        options.impulseIndex = forestFlow;
-        options.impulseChanges = { { seconds, space } };
-        const auto changed = renderThroughTheTool (input, options);
-        ASSERT_EQ (changed.getNumSamples(), length);
-
-        const auto at = (int) std::llround (seconds * 44100.0);
-        const auto getEnergy = [] (const juce::AudioBuffer<float>& buffer, int start, int numSamples, const juce::AudioBuffer<float>* less)
+        for (const auto q : { 0.5412, 1.3066 })
         {
-            auto sum = 0.0;
+            const auto alpha = std::sin (w) / (2.0 * q), c = std::cos (w), a0 = 1.0 + alpha;
+            const double b0 = (1.0 + c) / 2.0 / a0, b1 = -(1.0 + c) / a0, a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
+            double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = start; i < start + numSamples; ++i)
-                    sum += juce::square ((double) buffer.getSample (channel, i) - (less != nullptr ? less->getSample (channel, i) : 0.0f));
-
-            return sum;
-        };
-
-        // Over the crossfade and the 5 ms at its middle, the wet level holds; from its end on, the new space alone.
-        for (const auto& [start, numSamples] : { std::pair { at, crossfade }, std::pair { at + crossfade / 2 - 5 * ms / 2, 5 * ms } })
-        {
-            const auto mean = 0.5 * (getEnergy (old, start, numSamples, nullptr) + getEnergy (next, start, numSamples, nullptr));
-            EXPECT_NEAR (10.0 * std::log10 (getEnergy (changed, start, numSamples, nullptr) / mean), 0.0, 1.5) << numSamples << " samples";
+            for (auto& x : out)
+            {
+                const auto y = b0 * x + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+                x2 = std::exchange (x1, x);
+                y2 = std::exchange (y1, y);
+                x = y;
+            }
         }
 
-        const auto fadeEnd = at + crossfade;
-        EXPECT_LT (10.0 * std::log10 (getEnergy (changed, fadeEnd, length - fadeEnd, &next) / getEnergy (next, fadeEnd, length - fadeEnd, nullptr)),
-                   -100.0)
-            << "after the crossfade";
+        return out;
+    };
+
+    Options options;
+    options.tailSeconds = 0.0;
+    options.settings = wetAlone;
+
+    for (int from = 0; from < (int) assets::impulseRecipes.size(); ++from)
+    {
+        const auto to = (from + 1) % (int) assets::impulseRecipes.size();
+        SCOPED_TRACE (juce::String (assets::impulseRecipes[(size_t) from].name) + " to " + assets::impulseRecipes[(size_t) to].name);
+        options.impulseIndex = from;
+        options.impulseChanges = { { 2.0, to } };
+        options.format = from % 2 == 0 ? Format::vst3 : Format::vst2;
+        const auto changed = renderThroughTheTool (input, options);
+        auto highs = 0.0, wet = 0.0;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto filtered = getHighs (changed, channel);
+
+            for (int i = at - 20 * ms; i < at + 100 * ms; ++i)
+            {
+                highs += juce::square (filtered[(size_t) i]);
+                wet += juce::square ((double) changed.getSample (channel, i));
+            }
+        }
+
+        EXPECT_LT (10.0 * std::log10 (highs / wet), -60.0);
     }
 }
 

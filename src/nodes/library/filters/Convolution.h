@@ -33,7 +33,7 @@ public:
     using ConvolutionEffectBase::usesBackgroundThread;
 
     /** For an owner whose wet path goes on through a filter: see ConvolutionEffectBase::WetStage. */
-    using ConvolutionEffectBase::setWetStages;
+    using ConvolutionEffectBase::setWetStage;
 
     /** For an owner whose own input and output are what is heard: see ConvolutionEffectBase::setRestFollowsOwner. */
     using ConvolutionEffectBase::followOwnersInput;
