@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 #include <malloc.h>
+#include <numeric>
 #include <thread>
 #include <zita-convolver.h>
 
@@ -278,104 +279,145 @@ void restingAgainstPlaying (benchmark::State& state)
     state.counters["rests_after_s"] = (double) restsAfter * blockSize / sampleRate;
 }
 
-/** What the twin that tells a pause from music costs at a change of impulse while music plays, with impulses as long as
-    the product's longest (430945 samples at 44.1 kHz, as long at 48 kHz), where 2.2 s of input come before the change, so
-    that the loader makes a twin, against where 0.2 s do, so that it makes none: the most heap that the change holds,
-    sampled at each block from the request to 50 ms after its convolvers are ready, and the audio thread's CPU time in the
-    longest block of those 50 ms, the hand-over's, which catches the new convolvers up. The blocks up to there come at the
-    audio's pace.
-*/
-void handOverWithTwinAgainstWithout (benchmark::State& state)
+/** An engine with an impulse as long as the product's longest (430945 samples at 44.1 kHz, as long at 48 kHz), all work
+    on the calling thread. */
+struct LongestSpace final : ConvolutionEffectBase
 {
-    struct Engine final : ConvolutionEffectBase
+    Impulse getImpulse() const override
     {
-        Impulse getImpulse() const override
-        {
-            const std::scoped_lock guard (lock);
-            return { samples, ::sampleRate, {} };
-        }
+        const std::scoped_lock guard (lock);
+        return { samples, ::sampleRate, {} };
+    }
 
-        mutable std::mutex lock;
-        std::shared_ptr<const Buffer> samples;
+    /** The first or the second of two files, which the owner holds from the start. */
+    void setSamples (size_t index)
+    {
+        const std::scoped_lock guard (lock);
+        samples = files[index];
+    }
+
+    mutable std::mutex lock;
+    const std::array<std::shared_ptr<const Buffer>, 2> files {
+        std::make_shared<const Buffer> (test::makeNoise (2, (int) (430945LL * ::sampleRate / 44100), 1, 0.01f)),
+        std::make_shared<const Buffer> (test::makeNoise (2, (int) (430945LL * ::sampleRate / 44100), 2, 0.01f))
     };
+    std::shared_ptr<const Buffer> samples;
+};
 
+double getHeapBytes()
+{
+    const auto info = mallinfo2();
+    return (double) (info.uordblks + info.hblkhd);
+}
+
+/** What a block costs while the space that a change leaves rings out beside the one in force, against a block of one
+    space, over the whole ring-out, from the change until the old convolvers go ("ring_out_ratio"), and over its first
+    and last second; "ring_out_s" is how long it lasts. The same blocks of noise either way. */
+void ringingOutAgainstOneSpace (benchmark::State& state)
+{
     const auto blockSize = (int) state.range (0);
-    const auto length = (int) (430945LL * sampleRate / 44100);
-    const auto first = std::make_shared<const Buffer> (test::makeNoise (2, length, 1, 0.01f));
-    const auto second = std::make_shared<const Buffer> (test::makeNoise (2, length, 2, 0.01f));
     const auto noise = test::makeNoise (2, blockSize, 3);
-    const auto getHeapBytes = []
-    {
-        const auto info = mallinfo2();
-        return (double) (info.uordblks + info.hblkhd);
-    };
     const juce::ScopedNoDenormals noDenormals;
-    std::array<double, 2> megabytes {}, longest {};
+    const auto second = sampleRate / blockSize;
+    double ratio = 0.0, first = 0.0, last = 0.0, lasted = 0.0;
     auto block = noise;
 
     for (auto _ : state)
     {
-        for (size_t withTwin = 0; withTwin < 2; ++withTwin)
+        LongestSpace engine;
+        engine.setSamples (0);
+        engine.prepareBase (sampleRate, blockSize);
+
+        std::vector<double> times;
+        const auto play = [&]
         {
-            Engine engine;
-            engine.samples = first;
+            block.makeCopyOf (noise, true);
+            const auto start = getCpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+            engine.processBase (test::channelsOf (block), blockSize);
+            return getCpuSeconds (CLOCK_THREAD_CPUTIME_ID) - start;
+        };
+
+        // Long enough for the impulse to have the input behind it that it reaches back to.
+        for (int i = 0; i < 11 * second; ++i)
+            play();
+
+        auto alone = 0.0;
+
+        for (int i = 0; i < 2 * second; ++i)
+            alone += play();
+
+        alone /= 2 * second;
+        engine.setSamples (1);
+        engine.requestUpdate (juce::sendNotificationSync);
+
+        for (play(); engine.getNumPlayingPairs() > 1;)
+            times.push_back (play());
+
+        const auto mean = [&] (size_t from, size_t to)
+        { return std::accumulate (times.begin() + (std::ptrdiff_t) from, times.begin() + (std::ptrdiff_t) to, 0.0) / (double) (to - from); };
+
+        ratio += mean (0, times.size()) / alone;
+        first += mean (0, (size_t) second) / alone;
+        last += mean (times.size() - (size_t) second, times.size()) / alone;
+        lasted += (double) times.size() / second;
+    }
+
+    const auto perRun = 1.0 / (double) state.iterations();
+    state.counters["ring_out_ratio"] = ratio * perRun;
+    state.counters["first_second_ratio"] = first * perRun;
+    state.counters["last_second_ratio"] = last * perRun;
+    state.counters["ring_out_s"] = lasted * perRun;
+}
+
+/** The heap that an instance of the engine holds with the longest impulse, at 48 kHz in blocks of 512, once it has
+    played ("megabytes", the shaped impulse and its spectra too, which a second instance would share), and the most that
+    a change of impulse adds while music plays, over the 12 s after it ("change_megabytes"). */
+void instanceMemory (benchmark::State& state)
+{
+    constexpr int blockSize = 512;
+    const auto noise = test::makeNoise (2, blockSize, 3);
+    const juce::ScopedNoDenormals noDenormals;
+    double megabytes = 0.0, changeMegabytes = 0.0;
+    auto block = noise;
+
+    for (auto _ : state)
+    {
+        {
+            LongestSpace engine;
+            engine.setSamples (0);
+            const auto samples = getHeapBytes();
             engine.prepareBase (sampleRate, blockSize);
 
             const auto play = [&]
             {
                 block.makeCopyOf (noise, true);
-                const auto start = getCpuSeconds (CLOCK_THREAD_CPUTIME_ID);
                 engine.processBase (test::channelsOf (block), blockSize);
-                return getCpuSeconds (CLOCK_THREAD_CPUTIME_ID) - start;
             };
 
-            // Without a twin, the input is restarted from silence 0.2 s before the request, which the convolvers then
-            // have alone behind them. The blocks are as many either way, so that the partitions fall alike.
-            for (int played = 0; played < 2 * sampleRate + sampleRate / 5; played += blockSize)
-            {
-                if (withTwin == 0 && played >= 2 * sampleRate && played < 2 * sampleRate + blockSize)
-                {
-                    engine.enableProcessing (false);
-                    engine.enableProcessing (true);
-                }
-
+            for (int i = 0; i < sampleRate / blockSize; ++i)
                 play();
-            }
 
-            const auto before = getHeapBytes();
-            {
-                const std::scoped_lock guard (engine.lock);
-                engine.samples = second;
-            }
+            // Without the file's own samples, which the owner holds.
+            const auto steady = getHeapBytes();
+            megabytes += (steady - samples) / 1.0e6;
+            engine.setSamples (1);
             engine.requestUpdateInBackground();
-            auto most = 0.0, slowest = 0.0;
+            auto most = 0.0;
 
-            while (engine.isReloading())
+            for (int i = 0; i < 12 * sampleRate / blockSize; ++i)
             {
                 play();
-                most = std::max (most, getHeapBytes() - before);
-                std::this_thread::sleep_for (std::chrono::microseconds (1000000LL * blockSize / sampleRate));
+                most = std::max (most, getHeapBytes() - steady);
+                std::this_thread::sleep_for (std::chrono::microseconds (i < 20 ? 1000000LL * blockSize / sampleRate : 0));
             }
 
-            for (int played = 0; played < sampleRate / 20; played += blockSize)
-            {
-                slowest = std::max (slowest, play());
-                most = std::max (most, getHeapBytes() - before);
-            }
-
-            megabytes[withTwin] += most / 1.0e6;
-
-            longest[withTwin] += slowest;
+            changeMegabytes += most / 1.0e6;
         }
     }
 
     const auto perRun = 1.0 / (double) state.iterations();
-    state.counters["megabytes_with"] = megabytes[1] * perRun;
-    state.counters["megabytes_without"] = megabytes[0] * perRun;
-    state.counters["memory_ratio"] = megabytes[1] / megabytes[0];
-    state.counters["handover_ms_with"] = 1000.0 * longest[1] * perRun;
-    state.counters["handover_ms_without"] = 1000.0 * longest[0] * perRun;
-    state.counters["handover_ratio"] = longest[1] / longest[0];
+    state.counters["megabytes"] = megabytes * perRun;
+    state.counters["change_megabytes"] = changeMegabytes * perRun;
 }
 
 void once (benchmark::internal::Benchmark* benchmark) { benchmark->Iterations (1)->Unit (benchmark::kMillisecond); }
@@ -386,7 +428,8 @@ BENCHMARK (zitaConvolver)->ArgNames ({ "block", "seconds" })->ArgsProduct ({ { 6
 BENCHMARK (resumingAgainstPlaying)->ArgNames ({ "block" })->Args ({ 512 })->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (steadyWork)->ArgNames ({ "block", "seconds" })->Args ({ 64, 6 })->Apply (once);
 BENCHMARK (restingAgainstPlaying)->ArgNames ({ "block" })->Args ({ 128 })->Apply (once);
-BENCHMARK (handOverWithTwinAgainstWithout)->ArgNames ({ "block" })->Args ({ 128 })->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK (ringingOutAgainstOneSpace)->ArgNames ({ "block" })->ArgsProduct ({ { 64, 128, 512 } })->Apply (once);
+BENCHMARK (instanceMemory)->Apply (once);
 BENCHMARK (juceConvolver)
     ->ArgNames ({ "block", "seconds", "head" })
     ->ArgsProduct ({ { 64, 128, 512 }, { 6 }, { 2048, 4096, 8192, 16384 } })

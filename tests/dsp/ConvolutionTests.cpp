@@ -144,6 +144,54 @@ TEST (Convolution, IsHalfTheDirectConvolutionAtAnyBlockLength)
     }
 }
 
+TEST (Convolution, AnInputThatFallsSilentRingsOutAsTheDirectConvolutionAndThenGivesExactZeros)
+{
+    // Bursts of noise between silences shorter and longer than the impulse, in which the convolver passes over the
+    // windows of its input that are silent: its output is still the direct sum, and where nothing of a burst is left,
+    // exact zeros. The impulse is long enough for a tail stage of every partition size.
+    constexpr int impulseLength = 100000, length = 800 * 512;
+    const auto impulse = makeNoise (1, impulseLength, 81, 0.05f);
+    auto input = makeNoise (1, length, 82);
+    input.clear (0, 5000, 60000);
+    input.clear (0, 70000, 200000);
+    input.clear (0, 275000, length - 275000);
+    const std::span h (impulse.getReadPointer (0), impulseLength), x (input.getReadPointer (0), length);
+
+    for (const auto block : { 64, 512 })
+    {
+        SCOPED_TRACE (block);
+        MultithreadedConvolver convolver (h, block);
+        std::vector<float> output ((size_t) length);
+
+        for (int start = 0; start < length; start += block)
+            convolver.process (x.subspan ((size_t) start, (size_t) block), std::span (output).subspan ((size_t) start, (size_t) block));
+
+        auto error = 0.0, energy = 0.0;
+
+        for (int i = 0; i < length; i += 397)
+        {
+            auto sum = 0.0;
+
+            for (int k = 0; k <= i && k < impulseLength; ++k)
+                sum += (double) h[(size_t) k] * x[(size_t) (i - k)];
+
+            error += juce::square (output[(size_t) i] - sum);
+            energy += juce::square (sum);
+        }
+
+        EXPECT_LT (10.0 * std::log10 (error / energy), -100.0);
+
+        // Two of the largest partitions after the impulse's end, every partition's result is out.
+        for (const auto silentFrom : { 70000, 275000 })
+        {
+            const auto zerosFrom = silentFrom + impulseLength + 2 * 8192;
+            EXPECT_TRUE (std::all_of (output.begin() + zerosFrom, output.begin() + std::min (length, silentFrom + 200000 - 5000),
+                                      [] (float y) { return y == 0.0f; }))
+                << silentFrom;
+        }
+    }
+}
+
 TEST (Convolution, ResumingFromAnInputGoesOnAsHavingPlayedItWould)
 {
     // Impulses shorter and longer than the input, up to the longest product's; inputs of whole partitions of every stage and

@@ -287,6 +287,8 @@ double PartitionedSpectra::getCostOfSlice (size_t slice) const noexcept
 
 void PartitionedSpectra::startNewWindow() noexcept
 {
+    // The newest window becomes the youngest of the earlier ones.
+    silentWindows = numWindows > 0 && newestIsSilent ? std::min (silentWindows + 1, historyLength) : 0;
     youngest = (numWindows == 0 || youngest == 0 ? historyLength : youngest) - 1;
     ++numWindows;
 }
@@ -311,6 +313,7 @@ void PartitionedSpectra::sumEarlierWindows (size_t firstGroup, size_t endGroup) 
 void PartitionedSpectra::resume (size_t numWindowsBegun) noexcept
 {
     numWindows = numWindowsBegun;
+    silentWindows = 0;
     youngest = numWindows == 0 || historyLength == 0 ? 0 : getYoungestAfter (numWindows);
 }
 
@@ -350,15 +353,17 @@ void PartitionedSpectra::prefetchGroup (size_t group) const noexcept
 
 template <typename Width>
 void PartitionedSpectra::addYoungest (BinGroup& sum, size_t group, size_t count, size_t windowsAhead, size_t numEarlier,
-                                      size_t youngestThen) const noexcept
+                                      size_t youngestThen, size_t silent) const noexcept
 {
     const auto* partitions = &laterPartitions[group * historyLength];
     const auto* windows = &history[group * historyLength];
 
     count = std::min ({ count, numEarlier, historyLength - windowsAhead });
-    const auto beforeWrap = std::min (count, historyLength - youngestThen);
-    addProducts<Width> (sum, partitions + windowsAhead, windows + youngestThen, beforeWrap);
-    addProducts<Width> (sum, partitions + windowsAhead + beforeWrap, windows, count - beforeWrap);
+    silent = std::min (silent, count);
+    const auto first = (youngestThen + silent) % std::max<size_t> (1, historyLength);
+    const auto beforeWrap = std::min (count - silent, historyLength - first);
+    addProducts<Width> (sum, partitions + windowsAhead + silent, windows + first, beforeWrap);
+    addProducts<Width> (sum, partitions + windowsAhead + silent + beforeWrap, windows, count - silent - beforeWrap);
 }
 
 template <typename Width>
@@ -373,15 +378,17 @@ void PartitionedSpectra::sumGroup (size_t group, size_t firstAhead) noexcept
 
     if (isOfThisInput)
     {
-        // The youngest windows of the batch's start, which are all still kept for the windows from here on.
+        // The youngest windows of the batch's start, which are all still kept for the windows from here on. Those that
+        // are silent are known where the batch begins now.
         const auto begunThen = numWindows - placeInBatch;
+        const auto silent = placeInBatch == 0 ? silentWindows : 0;
 
         for (auto n = firstAhead; n < batchLength; ++n)
-            addYoungest<Width> (ahead[n] = {}, group, historyLength, n, begunThen - 1, getYoungestAfter (begunThen));
+            addYoungest<Width> (ahead[n] = {}, group, historyLength, n, begunThen - 1, getYoungestAfter (begunThen), silent);
     }
 
     earlierSum[group] = isOfThisInput ? ahead[placeInBatch] : BinGroup {};
-    addYoungest<Width> (earlierSum[group], group, placeInBatch, 0, numEarlier, youngest);
+    addYoungest<Width> (earlierSum[group], group, placeInBatch, 0, numEarlier, youngest, silentWindows);
 }
 
 void PartitionedSpectra::setNewestWindow (std::span<const float> older, std::span<const float> newer) noexcept
@@ -394,6 +401,22 @@ void PartitionedSpectra::transformNewestWindow (std::span<const float> older, st
 {
     const auto numColumns = fft.getNumColumns(), numColumnSlices = fft.getNumColumnSlices();
     const auto &cosines = rotation->cosines, &sines = rotation->sines;
+    const auto isZero = [] (std::span<const float> part) { return std::ranges::all_of (part, [] (float x) { return x == 0.0f; }); };
+
+    if (slice == 0)
+        newestIsSilent = isZero (older) && isZero (newer);
+
+    // A silent window's spectrum is zero.
+    if (newestIsSilent)
+    {
+        if (slice >= numColumnSlices)
+        {
+            const auto binsPerSlice = fft.getRowsPerSlice() * numColumns, firstGroup = (slice - numColumnSlices) * binsPerSlice / BinGroup::size;
+            std::fill_n (newestWindow.begin() + (std::ptrdiff_t) firstGroup, binsPerSlice / BinGroup::size, BinGroup {});
+        }
+
+        return;
+    }
 
     if (slice < numColumnSlices)
     {
@@ -427,6 +450,21 @@ void PartitionedSpectra::render (std::span<float> output, size_t firstSample) no
 void PartitionedSpectra::renderSlice (std::span<float> output, size_t slice, size_t firstSample) noexcept
 {
     const auto numColumns = fft.getNumColumns(), numRowSlices = fft.getNumRowSlices();
+
+    // Where every window that it takes is silent, the result is: each slice of its inverse writes its own samples.
+    if (isAllSilent())
+    {
+        if (slice >= numRowSlices)
+        {
+            const auto width = fft.getColumnsPerSlice(), endSample = firstSample + output.size();
+
+            for (auto start = (slice - numRowSlices) * width; start < rotation->cosines.size(); start += numColumns)
+                if (const auto from = std::max (start, firstSample), to = std::min (start + width, endSample); from < to)
+                    std::fill (output.begin() + (std::ptrdiff_t) (from - firstSample), output.begin() + (std::ptrdiff_t) (to - firstSample), 0.0f);
+        }
+
+        return;
+    }
 
     if (slice < numRowSlices)
     {

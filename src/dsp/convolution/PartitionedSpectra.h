@@ -2,6 +2,8 @@
 
 #include "dsp/Fft.h"
 
+#include <algorithm>
+
 #include <memory>
 #include <vector>
 
@@ -64,7 +66,12 @@ public:
     double getCostOfSlice (size_t slice) const noexcept;
 
     /** Treats all past input as silence, without the cost of clearing it. */
-    void forgetInput() noexcept { numWindows = 0; }
+    void forgetInput() noexcept
+    {
+        numWindows = 0;
+        silentWindows = 0;
+        newestIsSilent = false;
+    }
 
     /** How many windows before the newest the sums take. */
     size_t getNumEarlierWindows() const noexcept { return historyLength; }
@@ -111,9 +118,14 @@ private:
     template <typename Width>
     void sumGroup (size_t group, size_t firstAhead) noexcept;
 
-    /** What the youngest of the earlier windows, when there were so many, give to the output of some windows from then. */
+    /** What the youngest of the earlier windows, when there were so many, give to the output of some windows from then;
+        the first so many of them, which are silent, are passed over. */
     template <typename Width>
-    void addYoungest (BinGroup& sum, size_t group, size_t count, size_t windowsAhead, size_t numEarlier, size_t youngestThen) const noexcept;
+    void addYoungest (BinGroup& sum, size_t group, size_t count, size_t windowsAhead, size_t numEarlier, size_t youngestThen,
+                      size_t silent = 0) const noexcept;
+
+    /** Whether every window that the output of the newest takes is silent, so that it is silence. */
+    bool isAllSilent() const noexcept { return newestIsSilent && silentWindows >= std::min (historyLength, numWindows - 1); }
 
     PartitionedSpectra (size_t partitionSize, size_t historyLength, double costOfASlice);
 
@@ -141,5 +153,10 @@ private:
     std::unique_ptr<BinGroup[]> history;
     std::vector<BinGroup> sumsAhead;
     size_t youngest = 0, numWindows = 0;
+
+    // A silent window's spectrum is zero, and so are its products, which are passed over: how many of the youngest
+    // earlier windows are silent, and whether the newest is. Input that ends costs less and less as it rings out.
+    size_t silentWindows = 0;
+    bool newestIsSilent = false;
 };
 } // namespace vexa
