@@ -1,5 +1,7 @@
 #include "modules/synths/WavetableSound.h"
 
+#include "dsp/Signal.h"
+
 namespace vexa
 {
 WavetableSound::WavetableSound (const juce::AudioSampleBuffer& tables, int size, bool isReversed, int note)
@@ -36,7 +38,7 @@ float WavetableSound::getPeak (int tableIndex) const noexcept
     return juce::isPositiveAndBelow (tableIndex, numTables) ? peaks[(size_t) tableIndex] : 0.0f;
 }
 
-float WavetableSound::getSample (double phase, float position, int channel) const noexcept
+float WavetableSound::getSample (double phase, float position, int channel, bool cubic) const noexcept
 {
     if (numTables == 0)
         return 0.0f;
@@ -53,6 +55,11 @@ float WavetableSound::getSample (double phase, float position, int channel) cons
     const auto read = [&] (int table)
     {
         const auto* samples = getTable (table, channel);
+
+        if (cubic)
+            return cubicInterpolation (samples[(first + tableSize - 1) % tableSize], samples[first], samples[second],
+                                       samples[(second + 1) % tableSize], alpha);
+
         return samples[first] + alpha * (samples[second] - samples[first]);
     };
 

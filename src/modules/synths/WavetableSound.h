@@ -30,8 +30,10 @@ public:
     float getPeak (int tableIndex) const noexcept;
     float getMaxPeak() const noexcept { return maxPeak; }
 
-    /** The sample at a phase in cycles and a position 0...1 across the tables, both interpolated linearly. Audio thread. */
-    float getSample (double phase, float position, int channel = 0) const noexcept;
+    /** The sample at a phase in cycles and a position 0...1 across the tables. The tables are crossfaded linearly; within
+        a table the phase is read linearly, or cubically through the four samples around it. Audio thread.
+    */
+    float getSample (double phase, float position, int channel = 0, bool cubic = false) const noexcept;
 
 private:
     juce::AudioSampleBuffer data;

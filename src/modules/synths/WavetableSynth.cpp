@@ -30,11 +30,12 @@ struct WavetableVoice final : PitchedVoice
 
         const auto* pitch = getOwnerSynth()->getPitchValues();
         const auto stereo = sound->isStereo();
+        const auto cubic = static_cast<WavetableSynth*> (getOwnerSynth())->isCubicInterpolation();
 
         for (int i = startSample; i < startSample + numSamples; ++i)
         {
-            voiceBuffer.setSample (0, i, sound->getSample (voiceUptime, position, 0));
-            voiceBuffer.setSample (1, i, stereo ? sound->getSample (voiceUptime, position, 1) : voiceBuffer.getSample (0, i));
+            voiceBuffer.setSample (0, i, sound->getSample (voiceUptime, position, 0, cubic));
+            voiceBuffer.setSample (1, i, stereo ? sound->getSample (voiceUptime, position, 1, cubic) : voiceBuffer.getSample (0, i));
 
             voiceUptime += uptimeDelta * (pitch != nullptr ? (double) pitch[i] : 1.0);
             voiceUptime -= std::floor (voiceUptime);

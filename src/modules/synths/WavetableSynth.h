@@ -46,7 +46,12 @@ public:
     /** Audio thread: a voice tells which position it plays. */
     void voiceStarted (float position) noexcept;
 
+    /** Whether the voices read their tables cubically rather than linearly; off at first. Any thread. */
+    void setCubicInterpolation (bool shouldBeCubic) noexcept { cubicInterpolation = shouldBeCubic; }
+    bool isCubicInterpolation() const noexcept { return cubicInterpolation; }
+
 private:
     std::atomic<float> tableIndex { 0.0f }, lastStartedPosition { 0.0f };
+    std::atomic<bool> cubicInterpolation { false };
 };
 } // namespace vexa

@@ -185,6 +185,32 @@ TEST_F (Generators, AWavetableSynthPlaysThePositionOfItsAttribute)
     EXPECT_NEAR (table.normaliseFactor, 1.0f / 0.75f, 1e-3f) << "the table nearest to the middle is the third";
 }
 
+TEST_F (Generators, AWavetableIsReadLinearlyOrCubicallyThroughTheFourSamplesAroundThePhase)
+{
+    // A square of four samples: a cubic overshoots where the line stays flat, and the samples around the last one wrap.
+    juce::AudioSampleBuffer square (1, 4);
+
+    for (const auto& [i, value] : { std::pair { 0, 1.0f }, { 1, 1.0f }, { 2, -1.0f }, { 3, -1.0f } })
+        square.setSample (0, i, value);
+
+    const WavetableSound sound (square, 4);
+
+    for (const auto& [phase, linear, cubic] : { std::tuple { 0.25, 1.0f, 1.0f }, { 0.125, 1.0f, 1.25f }, { 0.8125, -0.5f, -0.59375f } })
+    {
+        EXPECT_FLOAT_EQ (sound.getSample (phase, 0.0f), linear) << phase;
+        EXPECT_FLOAT_EQ (sound.getSample (phase, 0.0f, 0, true), cubic) << phase;
+    }
+
+    auto& synth = addSynth<WavetableSynth> ("WavetableSynth", "Wavetable");
+    synth.loadWavetable (square, 4);
+    EXPECT_FALSE (synth.isCubicInterpolation());
+    EXPECT_NEAR (peak (render (synth, 10, { noteOn (69) })), 1.0f, 1e-5f);
+
+    synth.setCubicInterpolation (true);
+    render (synth, 1, { noteOff (69) });
+    EXPECT_NEAR (peak (render (synth, 10, { noteOn (69) })), 1.25f, 2e-3f) << "the voices read cubically";
+}
+
 TEST_F (Generators, TheWavetableListHoldsTheSortedFileNamesBelowTheAudioFolder)
 {
     auto& synth = addSynth<WavetableSynth> ("WavetableSynth", "Wavetable");
