@@ -46,6 +46,69 @@ juce::Array<int> visualColumns (const juce::String& text)
 
     return columns;
 }
+
+/** Fills the glyphs, positions and row lengths of a line that is wider than a row. */
+void layOutWrapped (GlyphArrangementArray::Entry& e, const juce::Font& font, float maxLineWidth, juce::Rectangle<float> cell)
+{
+    // JUCE wraps the text, after the last blank that fits or inside a word longer than a row, and a row keeps its
+    // trailing blanks; the cells are read back from the glyphs. A tab is laid out as the blanks to its next stop, which
+    // the font would give the width of one cell, so that a wrapped line keeps the indentation that it has unwrapped.
+    juce::String laidOut;
+    juce::Array<int> firstGlyphs;
+    laidOut.preallocateBytes ((size_t) e.text.getNumBytesAsUTF8() + 8);
+
+    for (int column = 0; auto c : e.text)
+    {
+        firstGlyphs.add (column);
+        const auto next = c == '\t' ? nextTabStop (column) : column + 1;
+        laidOut << (c == '\t' ? juce::String::repeatedString (" ", next - column) : juce::String::charToString (c));
+        column = next;
+    }
+
+    juce::GlyphArrangement all, allWithSpace;
+    all.addJustifiedText (font, laidOut, 0.0f, 0.0f, maxLineWidth, juce::Justification::centredLeft, 0.0f);
+    allWithSpace.addJustifiedText (font, laidOut + " ", 0.0f, 0.0f, maxLineWidth, juce::Justification::centredLeft, 0.0f);
+
+    // One glyph a character, and the appended blank.
+    for (const auto index : firstGlyphs)
+    {
+        if (index < all.getNumGlyphs())
+            e.glyphs.addGlyph (all.getGlyph (index));
+
+        if (index < allWithSpace.getNumGlyphs())
+            e.glyphsWithTrailingSpace.addGlyph (allWithSpace.getGlyph (index));
+    }
+
+    if (allWithSpace.getNumGlyphs() > 0)
+        e.glyphsWithTrailingSpace.addGlyph (allWithSpace.getGlyph (allWithSpace.getNumGlyphs() - 1));
+
+    e.positions.ensureStorageAllocated (e.text.length());
+    e.glyphsValid = true;
+
+    const auto origin = allWithSpace.getNumGlyphs() > 0 ? allWithSpace.getBoundingBox (0, 1, true).getTopLeft() : juce::Point<float>();
+    const auto cellWidth = juce::jmax (1.0f, cell.getWidth());
+    const auto cellHeight = juce::jmax (1.0f, cell.getHeight());
+
+    for (int j = 0; j < e.glyphs.getNumGlyphs(); ++j)
+    {
+        const auto box = e.glyphs.getBoundingBox (j, 1, true);
+        e.positions.add ({ juce::roundToInt ((box.getY() - origin.y) / cellHeight), juce::roundToInt ((box.getX() - origin.x) / cellWidth) });
+    }
+
+    for (const auto position : e.positions)
+    {
+        if (position.x < 0)
+            continue;
+
+        if (position.x < e.rowLengths.size())
+            e.rowLengths.set (position.x, juce::jmax (e.rowLengths[position.x], position.y + 1));
+        else
+            e.rowLengths.add (position.y + 1);
+    }
+
+    if (e.rowLengths.isEmpty())
+        e.rowLengths.add (0);
+}
 } // namespace
 
 int GlyphArrangementArray::getVisualWidth (const juce::String& text, int numCharacters)
@@ -233,40 +296,8 @@ void GlyphArrangementArray::layoutLine (int line)
     }
     else
     {
-        // Rows break after the last blank that fits, or at the width when a word is longer than a row.
         e->wrapped = true;
-        int row = 0, column = 0, rowStartIndex = 0, lastBreak = -1;
-
-        for (int i = 0; i < numCharacters; ++i)
-        {
-            auto c = e->text[i];
-            auto next = c == '\t' ? nextTabStop (column) : column + 1;
-
-            if (next > maxColumns && column > 0)
-            {
-                auto breakAt = lastBreak > rowStartIndex ? lastBreak : i;
-                e->rowLengths.add (e->positions[breakAt - 1].y + 1);
-                e->positions.removeRange (breakAt, i - breakAt);
-                ++row;
-                column = 0;
-                rowStartIndex = breakAt;
-                lastBreak = -1;
-                i = breakAt - 1;
-                continue;
-            }
-
-            e->positions.add ({ row, column });
-            column = next;
-
-            if (c == ' ' || c == '\t')
-                lastBreak = i + 1;
-        }
-
-        e->rowLengths.add (column);
-        addRun (e->glyphs, font, e->text, 0, numCharacters, {}, cw, 0.0f, 0.0f, &e->positions,
-                characterRectangle.getHeight());
-        e->glyphsWithTrailingSpace = e->glyphs;
-        e->glyphsValid = true;
+        layOutWrapped (*e, font, (float) maxLineWidth, characterRectangle);
     }
 
     e->layoutDirty = ! keepLayouts;

@@ -10,6 +10,15 @@ namespace vxed
 {
 namespace
 {
+/** Cells of the code font, ten of them to a row once wrapping is on: the glyphs are laid out in the font, and their
+    cells read back from them. */
+void useCodeFont (GlyphArrangementArray& lines, bool wraps)
+{
+    lines.font = vexa::fonts::monospace (15.0f);
+    lines.characterRectangle = { 0.0f, 0.0f, lines.font.getStringWidthFloat ("M"), lines.font.getHeight() };
+    lines.maxLineWidth = wraps ? juce::roundToInt (10.5f * lines.characterRectangle.getWidth()) : -1;
+}
+
 struct Folded
 {
     explicit Folded (const juce::String& text, bool hashComments = false)
@@ -187,7 +196,7 @@ TEST (TextDocument, BookmarksAndGoToLine)
 TEST (GlyphArrangementArray, WidthsWrappingAndTokens)
 {
     GlyphArrangementArray lines;
-    lines.characterRectangle = { 0.0f, 0.0f, 8.0f, 15.0f };
+    useCodeFont (lines, false);
     lines.insertLine (0, "\t\r\n");
     EXPECT_EQ (lines.getLineText (0), "\t");
     EXPECT_EQ (lines.getEntry (0)->rowLengths, juce::Array<int> (4));
@@ -195,7 +204,7 @@ TEST (GlyphArrangementArray, WidthsWrappingAndTokens)
     lines.insertLine (1, "");
     EXPECT_EQ (lines.getEntry (1)->rowLengths, juce::Array<int> (0));
 
-    lines.maxLineWidth = 80; // ten columns
+    useCodeFont (lines, true);
     lines.setLine (2, "0123456789");
     EXPECT_FALSE (lines.getEntry (2)->wrapped);
     lines.setLine (2, "0123456789a");
@@ -207,6 +216,36 @@ TEST (GlyphArrangementArray, WidthsWrappingAndTokens)
 
     EXPECT_EQ (lines.getTokenType (0, 7, 5), 0);
     EXPECT_EQ (lines.getTokenType (40, 0, 5), 5);
+}
+
+TEST (GlyphArrangementArray, AWrappedLineBreaksAsTheFontLaysItOutAndKeepsItsTrailingBlanksOnTheirRow)
+{
+    GlyphArrangementArray lines;
+    useCodeFont (lines, true);
+    const auto cell = lines.characterRectangle;
+
+    // The blank after ten letters hangs past the row's end, rather than starting the next row.
+    lines.insertLine (0, "abcdefghij klm");
+    auto& entry = *lines.getEntry (0);
+    ASSERT_TRUE (entry.wrapped);
+    EXPECT_EQ (entry.rowLengths, juce::Array<int> ({ 11, 3 }));
+    EXPECT_EQ (entry.positions[10], juce::Point<int> (0, 10));
+    EXPECT_EQ (entry.positions[11], juce::Point<int> (1, 0));
+
+    // The arrangement with a trailing blank is the line with one laid out after it, on its last row.
+    ASSERT_EQ (entry.glyphs.getNumGlyphs(), 14);
+    ASSERT_EQ (entry.glyphsWithTrailingSpace.getNumGlyphs(), 15);
+    const auto& blank = entry.glyphsWithTrailingSpace.getGlyph (14);
+    EXPECT_TRUE (blank.isWhitespace());
+    EXPECT_NEAR (blank.getLeft(), 3.0f * cell.getWidth(), 0.01f);
+    EXPECT_EQ (blank.getBaselineY(), entry.glyphs.getGlyph (13).getBaselineY());
+    EXPECT_GT (blank.getBaselineY(), entry.glyphs.getGlyph (0).getBaselineY());
+
+    // A tab takes the cells to its next stop, as on an unwrapped line.
+    lines.insertLine (1, "ab\tcd efgh ijkl");
+    EXPECT_EQ (lines.getEntry (1)->positions[3], juce::Point<int> (0, 4));
+    EXPECT_EQ (lines.getEntry (1)->positions[6], juce::Point<int> (1, 0));
+    EXPECT_NEAR (lines.getEntry (1)->glyphs.getGlyph (3).getLeft(), 4.0f * cell.getWidth(), 0.01f);
 }
 
 TEST (GlyphArrangementArray, InvalidatingLaysOutTheLinesOfTheRangeBothEndsIncluded)
@@ -238,26 +277,27 @@ TEST (GlyphArrangementArray, InvalidatingLaysOutTheLinesOfTheRangeBothEndsInclud
 TEST (GlyphArrangementArray, RowSegmentsSpanTheSelectedCellsOfEachRow)
 {
     GlyphArrangementArray lines;
-    lines.characterRectangle = { 0.0f, 0.0f, 8.0f, 15.0f };
-    lines.maxLineWidth = 80; // ten columns
+    useCodeFont (lines, true);
     lines.insertLine (0, "abc def ghi jkl");
     lines.insertLine (1, "\tab");
     lines.insertLine (2, "");
     ASSERT_TRUE (lines.getEntry (0)->wrapped);
 
-    auto text = [] (const juce::Array<juce::Line<float>>& segments) {
+    // In cells and rows.
+    auto text = [cell = lines.characterRectangle] (const juce::Array<juce::Line<float>>& segments) {
         juce::String s;
 
         for (auto& l : segments)
-            s << l.getStartX() << "," << l.getStartY() << "-" << l.getEndX() << "," << l.getEndY() << " ";
+            s << l.getStartX() / cell.getWidth() << "," << l.getStartY() / cell.getHeight() << "-" << l.getEndX() / cell.getWidth()
+              << "," << l.getEndY() / cell.getHeight() << " ";
 
         return s.trimEnd();
     };
 
     // Columns 2 to 9 take the first row from column 2 ("c def ") and the second up to "gh".
-    EXPECT_EQ (text (lines.getEntry (0)->getRowSegments ({ 2, 10 }, false)), "16,0-64,0 0,15-16,15");
-    EXPECT_EQ (text (lines.getEntry (1)->getRowSegments ({ 1, 2 }, false)), "32,0-40,0"); // after the tab's four cells
-    EXPECT_EQ (text (lines.getEntry (2)->getRowSegments ({ 0, 0 }, true)), "0,0-4,0");
+    EXPECT_EQ (text (lines.getEntry (0)->getRowSegments ({ 2, 10 }, false)), "2,0-8,0 0,1-2,1");
+    EXPECT_EQ (text (lines.getEntry (1)->getRowSegments ({ 1, 2 }, false)), "4,0-5,0"); // after the tab's four cells
+    EXPECT_EQ (text (lines.getEntry (2)->getRowSegments ({ 0, 0 }, true)), "0,0-0.5,0");
     EXPECT_EQ (text (lines.getEntry (2)->getRowSegments ({ 0, 0 }, false)), "0,0-0,0");
 }
 
