@@ -403,6 +403,33 @@ TEST_F (SamplerServicesTest, TheSlowDiskModeDoublesWhatIsPreloaded)
     EXPECT_EQ (streamed->getPreloadSize(), 4096);
 }
 
+TEST_F (SamplerServicesTest, ReversedReloadsEverySoundReversedOnTheLoadingThreadAndAPreloadKeepsIt)
+{
+    load (mapOf ({ sample (writeFile ("a.wav")), sample (writeFile ("b.wav", 12000)) }));
+    const auto reversedAndFirst = [this] (int index)
+    {
+        const auto* streamed = soundAt (index).getSampleForMic (0);
+        return std::pair { streamed->isReversed(), streamed->getPreloadBuffer().getFloats (0)[0] };
+    };
+
+    // Once audio runs, the change is a job on the loading thread.
+    render (sampler, 1);
+    sampler.setAttribute (ModulatorSampler::Reversed, 1.0f, juce::dontSendNotification);
+    settle();
+    EXPECT_EQ (sampler.getAttribute (ModulatorSampler::Reversed), 1.0f);
+    EXPECT_EQ (reversedAndFirst (0), std::pair (true, signalAt (0, fileLength - 1)));
+    EXPECT_EQ (reversedAndFirst (1), std::pair (true, signalAt (0, 11999)));
+
+    sampler.refreshPreloadSizes();
+    EXPECT_EQ (reversedAndFirst (1), std::pair (true, signalAt (0, 11999)));
+
+    sampler.setAttribute (ModulatorSampler::Reversed, 0.0f, juce::dontSendNotification);
+    settle();
+    EXPECT_EQ (sampler.getAttribute (ModulatorSampler::Reversed), 0.0f);
+    EXPECT_EQ (reversedAndFirst (0), std::pair (false, signalAt (0, 0)));
+    EXPECT_EQ (reversedAndFirst (1), std::pair (false, signalAt (0, 0)));
+}
+
 TEST_F (SamplerServicesTest, ThePoolUsesTheMemoryOfItsSoundsAndReportsNoneWhilePreloading)
 {
     auto& pool = sampler.getSampleMap().getSoundPool();

@@ -65,6 +65,30 @@ TEST_F (Errors, AFrameContextSilencesTheConvolutionUntilABlockContextClearsIt)
     EXPECT_EQ (errors.getNumErrors(), 0);
 }
 
+TEST_F (Errors, ANodeWithNoPolyphonicFormRecordsItsErrorInAPolyphonicNetworkAndPassesTheSignal)
+{
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("dynamics.gate", "gate") })), true));
+    network->setNumChannels (2);
+    auto& errors = network->getErrorList();
+
+    // Again at another size: the entry is replaced, not added.
+    for (const auto blockSize : { 512.0, 256.0 })
+    {
+        network->prepareToPlay (44100.0, blockSize);
+        EXPECT_EQ (errors.getNumErrors(), 1);
+        EXPECT_EQ (errors.getErrorMessage(), "gate - Can't use this node in a polyphonic network");
+    }
+
+    EXPECT_EQ (network->getNodeWithId ("gate")->getNodeDescription(), "(not available in a poly network)");
+
+    // A threshold that would close a gate that ran.
+    network->getNodeWithId ("gate")->findParameterById ("Threshhold")->setValueAsync (0.0);
+    const auto input = makeNoise (2, 256, 3, 0.01f);
+    auto output = input;
+    network->process (output);
+    EXPECT_EQ (getLargestDifference (output, input), 0.0f);
+}
+
 TEST_F (Errors, AStoredParameterListInAnotherOrderKeepsItsValues)
 {
     auto gain = makeNode ("core.gain", "gain");
