@@ -19,6 +19,7 @@ void printInfo (HostedPlugin& plugin)
               << "Latency: " << plugin.getLatencySamples() << " samples\n"
               << "Tail: " << plugin.getTailSeconds() << " s\n"
               << "Impulse response: " << Options::getImpulseName (plugin) << "\n"
+              << "Spaces: " << Options::getImpulseNames().joinIntoString (", ") << "\n"
               << "Parameters:\n";
 
     const auto names = plugin.getParameterNames();
@@ -111,7 +112,7 @@ int main (int argc, char** argv)
 
     if (arguments.contains ("--help") || arguments.contains ("-h") || arguments[0] == "help")
     {
-        std::cout << host::Options::help;
+        std::cout << host::Options::getHelp();
         return 0;
     }
 

@@ -8,18 +8,21 @@
 
 namespace host
 {
-const char* const Options::help = R"(Stands in for a workstation, and loads the built ZT Halvane v1.
+namespace
+{
+const char* const help = R"(Stands in for a workstation, and loads the built ZT Halvane v1.
 
   halvane-host render IN OUT   Renders a mono or stereo audio file to 32-bit float WAV at its own rate.
   halvane-host demo OUT        Renders a generated dry clip in the same way.
   halvane-host open [IN]       Shows the window, and loops IN through the plug-in if there is an audio device.
-  halvane-host info            Prints the plug-in's identity, its latency, its parameters, and its impulse response.
+  halvane-host info            Prints the plug-in's identity, its latency, its parameters, its impulse response, and
+                               the names of the spaces.
   halvane-host help            Prints this.
 
 OUT may be a link, which stays one, or a device or a pipe, such as /dev/stdout, which gets the file once it is whole.
 
   --set NAME=VALUE     Sets the parameter that is shown as NAME to a value from 0 to 1. May be repeated.
-  --impulse NAME       Selects an impulse response, such as "Forest Flow".
+  --impulse NAME       Selects an impulse response by the name of its space, such as "Forest Flow" (see below).
   --impulse-at SECONDS=NAME
                        Brings another impulse response in at that time of a render, whatever the block size: the state is
                        restored with it 0.1 s before, as a workstation's preset change does, and from the time on what
@@ -45,7 +48,30 @@ OUT may be a link, which stays one, or a device or a pipe, such as /dev/stdout, 
 
 An option that a command makes no use of is refused. Only open needs a display. Ctrl-C stops a render, which then
 leaves no file behind, and closes the window as a close does.
+
+The spaces:
 )";
+} // namespace
+
+juce::String Options::getHelp()
+{
+    juce::String text (help);
+
+    for (const auto& name : getImpulseNames())
+        text << "  " << name << "\n";
+
+    return text;
+}
+
+juce::StringArray Options::getImpulseNames()
+{
+    juce::StringArray names;
+
+    for (const auto& recipe : assets::impulseRecipes)
+        names.add (recipe.name);
+
+    return names;
+}
 
 namespace
 {
@@ -67,10 +93,7 @@ juce::File toFile (const juce::String& path) { return juce::File::getCurrentWork
 
 int findImpulse (const juce::String& name)
 {
-    juce::StringArray names;
-
-    for (const auto& recipe : assets::impulseRecipes)
-        names.add (recipe.name);
+    const auto names = Options::getImpulseNames();
 
     if (! names.contains (name, true))
         throw Failure ("no impulse response is called " + name.quoted() + "; there are: " + names.joinIntoString (", "));

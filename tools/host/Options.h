@@ -35,7 +35,11 @@ struct Options
 
     /** Throws Failure. */
     static Options parse (const juce::StringArray& arguments);
-    static const char* const help;
+    /** What --help prints, with the names of the spaces. */
+    static juce::String getHelp();
+
+    /** The spaces that --impulse selects, by name, in the order of the plug-in's selector. */
+    static juce::StringArray getImpulseNames();
 
     /** Gives the plug-in the state, the impulse and then the values that were asked for. Throws Failure. */
     void applyTo (HostedPlugin&) const;

@@ -745,6 +745,12 @@ TEST_F (CommandLine, HelpAndTheVersionAreAnswered)
     EXPECT_EQ (command.exitCode, 0);
     EXPECT_EQ (command.output, help.output);
 
+    // Each space, on a line of its own after the options.
+    for (const auto& recipe : assets::impulseRecipes)
+        EXPECT_TRUE (("\n" + help.output.fromFirstOccurrenceOf ("\nThe spaces:\n", false, false))
+                         .contains ("\n  " + juce::String (recipe.name) + "\n"))
+            << recipe.name;
+
     const auto version = run ("--version");
     EXPECT_EQ (version.exitCode, 0);
     EXPECT_EQ (version.output, "halvane-host 1.0.0\n");
@@ -856,7 +862,17 @@ TEST_F (CommandLine, ALinkIsWrittenThroughAndADeviceOrAPipeInPlace)
 
 TEST_F (CommandLine, InfoTellsWhichImpulseResponseTheStateSelects)
 {
-    EXPECT_TRUE (run ("info").output.contains ("\nImpulse response: Covered In Light\n"));
+    const auto info = run ("info").output;
+    EXPECT_TRUE (info.contains ("\nImpulse response: Covered In Light\n"));
+
+    // And every space's name, in the order of the plug-in's selector.
+    const auto line = info.fromFirstOccurrenceOf ("\nSpaces: ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    auto spaces = juce::StringArray::fromTokens (line, ",", "");
+    spaces.trim();
+    ASSERT_EQ (spaces.size(), (int) assets::impulseRecipes.size()) << info;
+
+    for (size_t index = 0; index < assets::impulseRecipes.size(); ++index)
+        EXPECT_EQ (spaces[(int) index], assets::impulseRecipes[index].name);
     EXPECT_TRUE (run ("info --impulse \"Stadium Vox\" --format vst2").output.contains ("\nImpulse response: Stadium Vox\n"));
 
     // A change in the last block of a render is made, and saved.
