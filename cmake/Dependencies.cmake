@@ -122,7 +122,8 @@ vexa_mend_juce_module(juce_gui_basics FILE native/x11/juce_linux_XWindowSystem.c
 # JUCE's VST3 wrapper takes the length in front of the trailer of a saved state on trust, reads the block that it claims
 # with a reader that believes every count, and may read past the end of the bytes while it looks for the trailer. A host
 # restores sessions and presets that may be damaged, so every length is checked against the bytes that are there, and a
-# block that does not fit is left out.
+# block that does not fit is left out. It also lets a process call that comes while the host sets it up, turns it on or
+# off or lets it go use what that call frees and remakes.
 include("${CMAKE_CURRENT_LIST_DIR}/MendedVst3Wrapper.cmake")
 
 # JUCE's VST2 wrapper keeps a rate or block size that a host sends while the plug-in is on until it is next turned on,

@@ -399,4 +399,191 @@ private:
 [=[    AudioProcessor* pluginInstance = nullptr;
     bool hostKnewRestoredValues = true; // the audio thread's
 ]=]
+
+# A host may go on calling process on its audio thread while its main thread sets the component up, turns it on or off or
+# lets it go, as Qtractor 0.9.31 does around a preset load through its VST2 plug-ins. There the wrapper rebuilds the
+# channel maps and the scratch buffer that a call under way builds its buffer from, frees the buffer that the call plays
+# the processor in, and prepares the processor under it. Each such call of the host's first waits for a process call
+# that is under way, no longer than a block takes; a call that comes meanwhile, or while the component is inactive,
+# touches neither the maps nor the processor and gives silence. The audio thread never waits. Until the host first turns
+# the component on or off, a call still plays, as the wrapper plays for hosts that never activate it.
+[=[        processContext.sampleRate = processSetup.sampleRate;
+        preparePlugin (processSetup.sampleRate, (int) processSetup.maxSamplesPerBlock, CallPrepareToPlay::no);
+
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API terminate() override
+    {
+        getPluginInstance().releaseResources();
+        return kResultTrue;
+    }]=]
+[=[        const HostTurn turn (*this);
+        processContext.sampleRate = processSetup.sampleRate;
+        preparePlugin (processSetup.sampleRate, (int) processSetup.maxSamplesPerBlock, CallPrepareToPlay::no);
+
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API terminate() override
+    {
+        const HostTurn turn (*this, HostTurn::turnsOff);
+        getPluginInstance().releaseResources();
+        return kResultTrue;
+    }]=]
+
+[=[    tresult PLUGIN_API setActive (TBool state) override
+    {
+        const auto willBeActive = (state != 0);
+]=]
+[=[    tresult PLUGIN_API setActive (TBool state) override
+    {
+        const auto willBeActive = (state != 0);
+        const HostTurn turn (*this, willBeActive ? HostTurn::turnsOn : HostTurn::turnsOff);
+]=]
+
+[=[                                    TBool state) override
+    {
+        // The host is misbehaving! The plugin must be deactivated before setting new arrangements.
+        jassert (! active);
+]=]
+[=[                                    TBool state) override
+    {
+        // The host is misbehaving! The plugin must be deactivated before setting new arrangements.
+        jassert (! active);
+        const HostTurn turn (*this);
+]=]
+
+[=[                                           Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts) override
+    {
+        if (active)]=]
+[=[                                           Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts) override
+    {
+        const HostTurn turn (*this);
+
+        if (active)]=]
+
+[=[    tresult PLUGIN_API setupProcessing (Vst::ProcessSetup& newSetup) override
+    {
+        ScopedInSetupProcessingSetter inSetupProcessingSetter (juceVST3EditController);
+]=]
+[=[    tresult PLUGIN_API setupProcessing (Vst::ProcessSetup& newSetup) override
+    {
+        const HostTurn turn (*this);
+        ScopedInSetupProcessingSetter inSetupProcessingSetter (juceVST3EditController);
+]=]
+
+[=[    tresult PLUGIN_API process (Vst::ProcessData& data) override
+    {
+        if (pluginInstance == nullptr)
+            return kResultFalse;
+]=]
+[=[    tresult PLUGIN_API process (Vst::ProcessData& data) override
+    {
+        if (pluginInstance == nullptr)
+            return kResultFalse;
+
+        const ProcessCall call (*this);
+
+        if (! call.mayProcess)
+        {
+            giveSilence (data);
+            return kResultTrue;
+        }
+]=]
+
+[=[    //==============================================================================
+    template <typename FloatType>
+    void processAudio (Vst::ProcessData& data)
+    {]=]
+[=[    /** A process call of the host's, for its scope: whether it may use what the host's turns remake. */
+    struct ProcessCall
+    {
+        explicit ProcessCall (JuceVST3Component& owner) noexcept : component (owner)
+        {
+            component.numProcessCalls.fetch_add (1);
+            mayProcess = component.numTurns.load() == 0 && (component.isOn.load() || ! component.wasTurnedByHost.load());
+        }
+
+        ~ProcessCall() { component.numProcessCalls.fetch_sub (1); }
+
+        JuceVST3Component& component;
+        bool mayProcess = false;
+    };
+
+    /** A call of the host's that sets the component up, turns it on or off or lets it go, for its scope, once no process
+        call is under way. Such calls may nest. */
+    struct HostTurn
+    {
+        enum Change { keepsItOnOrOff, turnsOn, turnsOff };
+
+        explicit HostTurn (JuceVST3Component& owner, Change turnChange = keepsItOnOrOff) noexcept
+            : component (owner), change (turnChange)
+        {
+            component.numTurns.fetch_add (1);
+
+            while (component.numProcessCalls.load() != 0)
+                Thread::yield();
+        }
+
+        ~HostTurn()
+        {
+            if (change != keepsItOnOrOff)
+            {
+                component.isOn.store (change == turnsOn);
+                component.wasTurnedByHost.store (true);
+            }
+
+            component.numTurns.fetch_sub (1);
+        }
+
+        HostTurn (const HostTurn&) = delete;
+        HostTurn& operator= (const HostTurn&) = delete;
+
+        JuceVST3Component& component;
+        const Change change;
+    };
+
+    /** Clears each output channel that the host gave, and tells the host that they are silent. */
+    static void giveSilence (Vst::ProcessData& data)
+    {
+        for (int32 bus = 0; data.outputs != nullptr && bus < data.numOutputs; ++bus)
+        {
+            auto& output = data.outputs[bus];
+
+            for (int32 channel = 0; channel < output.numChannels; ++channel)
+            {
+                if (data.symbolicSampleSize == Vst::kSample64)
+                {
+                    if (output.channelBuffers64 != nullptr && output.channelBuffers64[channel] != nullptr)
+                        FloatVectorOperations::clear (output.channelBuffers64[channel], jmax (0, (int) data.numSamples));
+                }
+                else if (output.channelBuffers32 != nullptr && output.channelBuffers32[channel] != nullptr)
+                {
+                    FloatVectorOperations::clear (output.channelBuffers32[channel], jmax (0, (int) data.numSamples));
+                }
+            }
+
+            output.silenceFlags = output.numChannels >= 64 ? ~(uint64) 0 : (((uint64) 1 << output.numChannels) - 1);
+        }
+    }
+
+    //==============================================================================
+    template <typename FloatType>
+    void processAudio (Vst::ProcessData& data)
+    {]=]
+
+[=[    ClientBufferMapper bufferMapper;
+
+    bool active = false;
+]=]
+[=[    ClientBufferMapper bufferMapper;
+
+    bool active = false;
+
+    // The host's process calls under way and its turns under way; whether the component is on, with no turn under way;
+    // and whether the host has turned it on or off yet.
+    std::atomic<int> numProcessCalls { 0 }, numTurns { 0 };
+    std::atomic<bool> isOn { false }, wasTurnedByHost { false };
+]=]
 )
