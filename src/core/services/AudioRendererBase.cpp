@@ -8,7 +8,10 @@ namespace vexa
 {
 namespace
 {
-/** Lets the calling thread render while the host's audio is suspended, and tells the modules that it is not in real time. */
+constexpr int suspensionCheckMs = 400, maxSuspensionWaits = 5;
+
+/** Lets the calling thread render while the host's audio is suspended, and tells the modules that it is not in real time.
+    Both are put back on every way out, an abandoned render's too, which would else leave the plug-in out of real time. */
 class ScopedOfflineMode
 {
 public:
@@ -45,14 +48,18 @@ bool AudioRendererBase::prepareAndStart()
 {
     const auto& controller = *getMainController();
 
+    // Refused while a render runs: the steps below would fill its buffers again under it.
     if (isThreadRunning() || eventBuffers.empty() || eventBuffers.back().isEmpty() || controller.getHostBufferSize() <= 0)
         return false;
 
+    // The host's chunk, which renderBlock takes, and not the chain's block, which oversampling makes larger.
     blockSize = controller.getMaximumChunkSize();
     prerollBlocks = std::max (12, juce::roundToInt (controller.getHostSampleRate() * 0.08 / blockSize));
     outputLength = (eventBuffers.back().end() - 1)->getTimestamp();
     totalSamples = (outputLength + blockSize - 1) / blockSize * blockSize;
 
+    // No shift by the preroll, which plays no events: shifted, every event within a preroll's length of the end, for a
+    // short render every one, would be taken for one beyond the end and moved a sample earlier.
     for (auto& events : eventBuffers)
         events.moveLateEventsIntoBlock (totalSamples);
 
@@ -81,7 +88,15 @@ bool AudioRendererBase::renderOffline()
 
     const SuspendHelpers::ScopedTicket ticket (&controller);
     reportProgress (false, 0.0);
-    controller.getKillStateHandler().suspendAudio();
+
+    // The host's next blocks fade the audio out. One that has stopped calling is then suspended without the fade.
+    auto& killState = controller.getKillStateHandler();
+
+    for (int i = 0; i < maxSuspensionWaits && killState.isAudioRunning() && ! threadShouldExit(); ++i)
+        waitForWork (suspensionCheckMs);
+
+    if (! threadShouldExit())
+        killState.suspendAudio();
 
     // Asked to stop before anything was rendered: there is no tail to flush either.
     if (threadShouldExit())
@@ -97,6 +112,8 @@ bool AudioRendererBase::renderOffline()
     if (! isComplete)
         controller.allNotesOff();
 
+    // Through the controller's renderBlock, as the render's own blocks: the plug-in's processBlock belongs to the host's
+    // thread, and called from this one it would run the front end's state for each block beside the host's calls.
     renderSilently (50);
 
     for (const auto& buffer : channelBuffers)

@@ -1,3 +1,4 @@
+#include "core/controller/ControllerFixture.h"
 #include "core/processors/TreeFixture.h"
 #include "core/services/AudioRendererBase.h"
 #include "core/services/log/DebugLogger.h"
@@ -5,6 +6,7 @@
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -301,6 +303,25 @@ TEST_F (Services, AnOfflineRenderReturnsSoundAndLiveAudioResumesEvenAfterAnAbort
     audio.waitForBlocks (2);
     EXPECT_TRUE (pumpUntil ([&] { return live == 0.75f; }));
     EXPECT_FALSE (controller.getSampleManager().isNonRealtime());
+}
+
+TEST_F (Services, AnOfflineRenderLetsTheLiveAudioFadeOutBeforeItBegins)
+{
+    effect.offset = 0.25f;
+    std::mutex lock;
+    std::string live;
+    const TestAudioThread audio (controller, [&] (const auto& block) { const std::scoped_lock guard (lock); live += describeBlock (block); });
+
+    {
+        Renderer renderer (controller, 1000);
+        ASSERT_TRUE (pumpUntil ([&] { return renderer.lastProgress == 2.0; }));
+    }
+
+    const std::scoped_lock guard (lock);
+    const auto firstSilent = live.find ('_');
+    ASSERT_NE (firstSilent, std::string::npos) << live;
+    ASSERT_GT (firstSilent, 0u) << live;
+    EXPECT_EQ (live[firstSilent - 1], '>') << live;
 }
 
 TEST_F (Services, ARenderAskedToStopBeforeTheAudioIsSuspendedRendersNothing)
