@@ -378,6 +378,30 @@ TEST_F (UserPresets, MacrosAndLearntControllersDriveTheSlotsAndASlotPastTheEndHe
     EXPECT_EQ (std::pair (slot.getValue(), effect.gain.load()), std::pair (10.0f, 10.0f));
 }
 
+TEST_F (UserPresets, AStoredModuleThatIsRestoredHasTheSlotsReadTheirValuesAgainAndAStrangerChangesNothing)
+{
+    auto& slot = addSlot ("{'ID': 'Size', 'max': 10, 'connections': [{'processorId': 'Level', 'parameterId': 'Gain'}]}");
+    handler.setUseCustomDataModel (false);
+    ASSERT_TRUE (handler.setCustomAutomationData (slots));
+    auto& modules = handler.getModuleStateManager();
+    modules.addModule ({ "Level", effect });
+
+    effect.gain = 4.0f;
+    const auto stored = modules.exportAsValueTree();
+    ASSERT_EQ (stored.getChild (0)["ID"].toString(), "Level");
+    auto stranger = stored.createCopy();
+    stranger.getChild (0).setProperty ("ID", "Other", nullptr);
+
+    effect.gain = 7.0f;
+    slot.setValue (2.0f, dispatch::DispatchType::sync);
+    EXPECT_EQ (effect.gain.load(), 2.0f);
+    modules.restoreFromValueTree (stranger);
+    EXPECT_EQ (std::pair (effect.gain.load(), slot.getValue()), std::pair (2.0f, 2.0f));
+
+    modules.restoreFromValueTree (stored);
+    EXPECT_EQ (std::pair (effect.gain.load(), slot.getValue()), std::pair (4.0f, 4.0f));
+}
+
 TEST (DefaultPreset, IsLoadedOnlyIfTheProjectNamesOne)
 {
     for (const auto* name : { "", "Init" })
