@@ -128,6 +128,7 @@ void ScriptedControlAudioParameter::queueValueForHost (float value)
         return triggerAsyncUpdate();
     }
 
+    // An older value still waiting would reach the host after this one, and take its place there.
     cancelPendingUpdate();
     sendValueToHost (value);
 }
@@ -225,6 +226,8 @@ void ScriptedControlAudioParameter::setControlValue (float normalisedValue)
 
     const auto value = (float) toControlValue (normalisedValue);
 
+    // Compared with what the control holds, not with the host's last value: a host that repeats its value after the
+    // interface moved the control would be ignored, and the echo of a value sent to the host would call the control again.
     if (wasWritten.exchange (true) && value == target->getAttribute (attribute))
         return;
 
@@ -265,6 +268,7 @@ juce::String ScriptedControlAudioParameter::getText (float normalisedValue, int)
     {
         case Kind::Slider: return juce::String (value, 1);
         case Kind::Button: return normalisedValue > 0.5f ? "On" : "Off";
+        // The item that this value selects: the item at the value's share of the list would name another.
         case Kind::ComboBox: return control.items[std::min (juce::roundToInt (range.snapToLegalValue (value)), control.items.size()) - 1];
         case Kind::Panel: return juce::String ((int) value);
         case Kind::Other: break;

@@ -40,6 +40,8 @@ PoolEntryHandle<Data>::~PoolEntryHandle()
 
     const std::scoped_lock guard (link->lock);
 
+    // Whether or not the reference still names a file: a release skipped for one that does not would leave its element
+    // in the pool for good.
     if (link->pool != nullptr)
         link->pool->releaseIfUnused (reference);
 }

@@ -159,6 +159,7 @@ bool SharedPoolBase<Data>::readInto (Entry& entry, const Reference& reference) c
     {
         if (! reference.isEmbedded())
             logProblem (name + " wasn't found.");
+        // Said, rather than leaving an entry that loads as nothing without a word.
         else if (provider.contains (reference))
             logProblem (name + " is damaged.");
 
@@ -215,6 +216,8 @@ auto SharedPoolBase<Data>::addEntry (std::shared_ptr<Entry> entry, PoolLoadMode 
 template <typename Data>
 void SharedPoolBase<Data>::releaseIfUnused (const Reference& reference)
 {
+    // Every element whose entry has gone, not only the first of this reference's hash: one left behind, as a fresh load
+    // beside a live entry leaves, would stay in the pool for good.
     if (std::erase_if (loadedEntries, [] (const LoadedEntry& loaded) { return loaded.entry.expired(); }) > 0)
         notifyPoolChange (EventType::Removed, juce::sendNotificationAsync, reference);
     else if (indexOfReference (reference) >= 0)

@@ -262,6 +262,8 @@ bool MainController::isHostEchoEnabled() const noexcept
     return std::find (threadsWithoutHostEcho.begin(), threadsWithoutHostEcho.end(), thisThread) == threadsWithoutHostEcho.end();
 }
 
+// Kept for each thread, not as one flag: a host's write on the audio thread would else mute a knob that the message
+// thread turns meanwhile. With every slot taken, the echo stays on.
 MainController::ScopedHostEchoDisabler::ScopedHostEchoDisabler (MainController& controller) noexcept
 {
     if (! controller.isHostEchoEnabled())

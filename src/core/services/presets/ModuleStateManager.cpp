@@ -39,6 +39,8 @@ Module::StoredModuleData (const juce::var& description, const Processor& process
     if (propertyNames.isEmpty() && childTypes.isEmpty())
         return;
 
+    // The properties are noted and left in the export: taken out of it, the copies of the child elements taken from it
+    // below would lose them for good.
     const auto state = processor.exportAsValueTree();
 
     for (const auto& name : propertyNames)
