@@ -340,6 +340,7 @@ void ModulatorSamplerSound::setSampleProperty (const juce::Identifier& id, const
     }
 
     const auto limits = getPropertyLimits (id);
+    // These have limits of [0, 0], which would store every value as 0 and lose it.
     const auto unlimited = id == NormalizedPeak || id == Reversed || ! isKnownProperty (id);
     data.setProperty (id, unlimited ? v : std::clamp (v, limits.getStart(), limits.getEnd()), undo);
 }
@@ -721,9 +722,9 @@ void ModulatorSamplerSound::RRGroupTable::addSound (const ModulatorSamplerSound&
     if (sound.isPurged() || sound.samples.isEmpty())
         return;
 
-    // A purged mic position is as unavailable as a missing file.
+    // A purged mic position leaves the sound playing its others, so it counts, unlike a missing file.
     for (auto* sample : sound.samples)
-        if (sample == nullptr || ! sample->isAvailable())
+        if (sample == nullptr || sample->isMissing())
             return;
 
     const auto keys = sound.getKeyRange(), velocityRange = sound.getVelocityRange();
@@ -765,13 +766,13 @@ void ModulatorSamplerSound::selectSoundsByPattern (const juce::String& fullPatte
         selection.clear();
     }
 
-    // The whole text is split, its prefix included, and the sounds that every part matches are only ever added:
-    // a first part of "sub:" starts from an empty selection and finds nothing, so such a join changes nothing.
+    // Each part of a join is a selection of its own, and the sounds that all of them hold are added, or taken out after
+    // "sub:": added there, they would grow a selection that the pattern asks to shrink.
     if (pattern.containsChar ('&'))
     {
         std::vector<juce::Array<Ptr>> parts;
 
-        for (const auto& part : juce::StringArray::fromTokens (fullPattern, "&", ""))
+        for (const auto& part : juce::StringArray::fromTokens (pattern, "&", ""))
         {
             parts.emplace_back();
             selectSoundsByPattern (part, sampler, parts.back());
@@ -780,8 +781,15 @@ void ModulatorSamplerSound::selectSoundsByPattern (const juce::String& fullPatte
         const auto smallest = std::min_element (parts.begin(), parts.end(), [] (auto& a, auto& b) { return a.size() < b.size(); });
 
         for (const auto& sound : *smallest)
-            if (std::all_of (parts.begin(), parts.end(), [&] (const auto& part) { return part.contains (sound); }))
+        {
+            if (! std::all_of (parts.begin(), parts.end(), [&] (const auto& part) { return part.contains (sound); }))
+                continue;
+
+            if (remove)
+                selection.removeAllInstancesOf (sound);
+            else
                 selection.addIfNotAlreadyThere (sound);
+        }
 
         return;
     }

@@ -125,18 +125,29 @@ TEST_F (SamplerSoundTest, TheGroupTableHoldsTheHighestGroupAndRefusesIndexesOuts
     EXPECT_EQ (sampler.getRRGroupsForKey (0, -1), -1);
 }
 
-TEST_F (SamplerSoundTest, TheGroupTableLeavesOutASoundWithAPurgedMicPositionUntilItIsBack)
+TEST_F (SamplerSoundTest, TheGroupTableKeepsASoundWithAPurgedMicPositionAndLeavesOutAPurgedSound)
 {
-    auto map = mapOf ({ sample (writeFile ("b.wav"), 60, 61, 60, 2) });
-    map.setProperty ("RRGroupAmount", 2, nullptr);
+    auto twoMics = sample (writeFile ("b.wav"), 60, 61, 60, 2);
+    twoMics.removeProperty ("FileName", nullptr);
+
+    for (auto* name : { "close.wav", "room.wav" })
+        twoMics.appendChild (juce::ValueTree ("file", { { "FileName", writeFile (name).getFullPathName() } }), nullptr);
+
+    auto map = mapOf ({ twoMics });
+    map.setProperty ("RRGroupAmount", 2, nullptr).setProperty ("MicPositions", "Close;Room;", nullptr);
     load (map);
     ASSERT_EQ (sampler.getRRGroupsForKey (60, 64), 2);
 
+    // The sound plays its other position meanwhile, and its group with it.
     sound().setMicPurged (0, true);
+    sampler.rebuildSoundIndex();
+    EXPECT_EQ (sampler.getRRGroupsForKey (60, 64), 2);
+
+    sound().setSoundPurged (true);
     sampler.rebuildSoundIndex();
     EXPECT_EQ (sampler.getRRGroupsForKey (60, 64), 0);
 
-    sound().setMicPurged (0, false);
+    sound().setSoundPurged (false);
     sampler.rebuildSoundIndex();
     EXPECT_EQ (sampler.getRRGroupsForKey (60, 64), 2);
 }
@@ -153,10 +164,10 @@ TEST_F (SamplerSoundTest, PatternsSelectByFileNameAndAllPartsOfAJoinMustMatch)
     EXPECT_EQ (selection.size(), 2);
     EXPECT_TRUE (selection.contains (sampler.getSoundAt (1)));
 
-    // A join after "sub:" takes nothing out: its first part starts from an empty selection and so finds nothing.
+    // A join after "sub:" takes out what every part matches.
     ModulatorSamplerSound::selectSoundsByPattern ("sub:kick&hard", sampler, selection);
-    EXPECT_EQ (selection.size(), 2);
-    EXPECT_TRUE (selection.contains (sampler.getSoundAt (1)));
+    ASSERT_EQ (selection.size(), 1);
+    EXPECT_TRUE (selection.contains (sampler.getSoundAt (2)));
 
     ModulatorSamplerSound::selectSoundsByPattern ("sub:hard", sampler, selection);
     EXPECT_TRUE (selection.isEmpty());
