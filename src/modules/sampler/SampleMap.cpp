@@ -205,6 +205,8 @@ void SampleMap::readSamplesFromTree (const juce::ValueTree& tree)
     }
 
     sampler.refreshRRGroupAmountFromSounds();
+
+    // Whatever the round-robin cycling is: kept, the index and the group table would still hold the sounds just deleted.
     sampler.rebuildSoundIndex();
     sampler.refreshStreamingBuffers (false);
 
@@ -240,6 +242,7 @@ bool SampleMap::attachMonolith()
         if (managerSamples != handlerSamples)
             locator.addSampleRoot (managerSamples);
 
+        // Either folder will do: an expansion's own holds its monolith whatever the product's is.
         if (! managerSamples.isDirectory() && ! handlerSamples.isDirectory())
             throw juce::Result::fail ("The sample directory does not exist");
 
@@ -263,6 +266,7 @@ bool SampleMap::attachMonolith()
     {
         sampler.getMainController()->sendOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage, failure.getErrorMessage());
     }
+    // Caught here, as it would otherwise leave the loading thread's job by an exception.
     catch (const StreamingSamplerSound::LoadingError& error)
     {
         sampler.getMainController()->sendOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage,
@@ -339,6 +343,9 @@ void SampleMap::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ide
 
     if (tree == data || tree.getParent() != data)
     {
+        if (tree == data && id == juce::Identifier ("SaveMode"))
+            saveMode = (int) data.getProperty ("SaveMode", 0);
+
         if (tree == data && id == juce::Identifier ("CrossfadeGamma"))
             for (auto& sound : sampler.getSamplerSounds())
                 for (auto* streamed : sound->getStreamedSamples())
@@ -453,6 +460,8 @@ juce::String SampleMap::findMissingSampleReference (const MainController& contro
     if (! root.isDirectory())
         return "Sample Root folder does not exist";
 
+    // Each file as the loader looks for it, split parts included: a name made of the id and ".ch" would miss those parts
+    // and report a reference's monolith that is there.
     if ((int) tree["SaveMode"] == 2)
     {
         MonolithFileLocator locator (tree);
@@ -500,6 +509,7 @@ juce::String SampleMap::findMissingSampleReference (const MainController& contro
 
     for (const auto& sample : tree)
     {
+        // A sample without mic children is checked by its own file name, whatever "MicPositions" says: it has no other.
         if (numPositions == 1 || sample.getNumChildren() == 0)
         {
             if (auto missing = check (sample, false); missing.isNotEmpty())

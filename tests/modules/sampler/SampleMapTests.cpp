@@ -86,6 +86,18 @@ TEST_F (SampleMapTest, SoundsFollowTheChildrenOfTheTree)
     EXPECT_NEAR (soundAt (2).getGainFactor(), 0.501f, 0.001f);
 }
 
+TEST_F (SampleMapTest, ItsSaveModeFollowsAnEditOfTheTree)
+{
+    load (mapOf ({ sample (writeFile ("a.wav")) }));
+    auto data = sampler.getSampleMap().getValueTree();
+    ASSERT_FALSE (sampler.getSampleMap().isMonolith());
+
+    data.setProperty ("SaveMode", 2, nullptr);
+    EXPECT_TRUE (sampler.getSampleMap().isMonolith());
+    data.setProperty ("SaveMode", 0, nullptr);
+    EXPECT_FALSE (sampler.getSampleMap().isMonolith());
+}
+
 TEST_F (SampleMapTest, TheMapGivesItsSamplersSoundsByIndexAndItsGroupAmount)
 {
     load (threeGroups());
