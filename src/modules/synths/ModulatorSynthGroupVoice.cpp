@@ -186,7 +186,8 @@ ModulatorSynthVoice* ModulatorSynthGroup::GroupVoice::startChild (ModulatorSynth
 
     for (auto* sound : child.getSoundsToBeStarted())
     {
-        // A copy that finds no free voice or no room in its slot is left out.
+        // A copy that finds no free voice or no room in its slot is left out, rather than the group's voices being reset:
+        // that would cut every note that the group plays for the want of one copy.
         auto* childVoice = child.getFreeVoice (sound, note);
 
         if (childVoice == nullptr || slot.size() == maxChildVoicesPerSlot)

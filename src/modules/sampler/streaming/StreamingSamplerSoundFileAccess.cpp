@@ -219,7 +219,8 @@ void FileAccess::read (wavoc::MixedSampleBuffer& buffer, int offset, int count, 
         }
         else if (reader != nullptr)
         {
-            // The section mapped when the file was opened may no longer cover the range: the plain reader does.
+            // The section mapped when the file was opened may no longer cover the range: the plain reader does, where
+            // silence would be played for audio that the file holds.
             const std::scoped_lock readGuard (plainReadLock);
             readFromReader (*reader, buffer, offset, count, position);
         }

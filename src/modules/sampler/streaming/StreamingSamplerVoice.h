@@ -69,9 +69,6 @@ public:
     /** Grows a buffer to the samples times the factor, keeping its channels. Message thread. */
     static void ensureCapacity (wavoc::MixedSampleBuffer&, int numSamples, double factor = 1.0);
 
-    /** The most output samples one piece of a block renders. */
-    static constexpr int maxPieceSize = 512;
-
 private:
     void sizeWorkBuffers();
 
