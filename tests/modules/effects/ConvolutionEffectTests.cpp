@@ -63,11 +63,12 @@ TEST_F (ConvolutionEffectTests, ANewFileIsMadeIntoConvolversAtOnceAndHeardFromTh
     loadUnitImpulse (6.0f);
     EXPECT_FALSE (effect->isReloading()) << "nothing is left to the loader";
 
-    // The next block starts the crossfade from the old impulse to the new.
+    // The next block starts the crossfade of the input from the old impulse to the new, a step of the difference in each
+    // of its samples.
     constexpr int crossfade = 882;
     const auto output = play (4);
     EXPECT_NEAR (output.getSample (0, 0), 1.0f, 1.0e-5f);
-    EXPECT_GT (output.getSample (0, 1), 1.005f);
+    EXPECT_NEAR (output.getSample (0, 1), 1.0f + 2.0f / crossfade, 1.0e-5f);
     EXPECT_NEAR (output.getSample (0, crossfade + 100), 3.0f, 1.0e-5f);
     EXPECT_NEAR (output.getSample (1, 4 * blockSize - 1), 3.0f, 1.0e-5f);
 }
