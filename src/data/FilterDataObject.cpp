@@ -14,6 +14,7 @@ bool FilterDataObject::addCoefficientProvider (Broadcaster* source, ComplexDataU
 
     const SpinReadWriteLock::ScopedWriteLock guard (data->getDataLock());
 
+    // A full list says so: a source that is not listed, told it was, would wait for a display that never shows it.
     if (data->indexOf (source) >= 0 || data->providers.size() == maxNumProviders)
         return false;
 

@@ -13,6 +13,7 @@ void DelayLine::setFadeTimeSamples (int numSamples) noexcept
     const std::scoped_lock guard (lock);
     fadeLength = std::max (0, numSamples);
 
+    // A fade already past the new length ends here: it would never reach its end, and its weight would grow past 1.
     if (fadeCounter >= fadeLength)
         finishFade();
 }
@@ -33,6 +34,8 @@ void DelayLine::setDelayTimeSamples (int numSamples) noexcept
 void DelayLine::setDelayTimeSeconds (double seconds) noexcept
 {
     const auto numSamples = seconds * sampleRate;
+
+    // Limited before the cast: a product beyond the range of an int, or a NaN, would give an undefined delay.
     setDelayTimeSamples (numSamples > 0.0 ? (int) std::min (numSamples, (double) buffer.size()) : 0);
 }
 

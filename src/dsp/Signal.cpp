@@ -11,7 +11,9 @@ namespace
 constexpr auto silenceThreshold = 3.1622777e-5f; // -90 dB
 
 // Frames are weighed four at a time: the larger magnitude of the two channels of each frame, summed, so a steady
-// signal just under the threshold still counts as sound. A short last group is weighed too, and NaN is never silent.
+// signal just under the threshold still counts as sound. A short last group is weighed too, and NaN is never silent:
+// left out, a buffer of three loud samples, or the loud end of any other, would count as silence. The groups start at
+// frame 0 whatever the buffer's alignment, so the same samples always get the same answer.
 bool areFramesSilent (const float* first, const float* second, size_t numFrames) noexcept
 {
     for (size_t start = 0; start < numFrames; start += 4)
@@ -45,7 +47,7 @@ bool isMultiChannelBlockSilent (std::span<const float* const> channels, int numS
 {
     const auto numFrames = (size_t) std::max (0, numSamples);
 
-    // Channels are weighed in pairs; an odd last channel on its own.
+    // Channels are weighed in pairs; an odd last channel on its own, or a block loud only there would count as silent.
     for (size_t channel = 0; channel < channels.size(); channel += 2)
         if (! areFramesSilent (channels[channel], channel + 1 < channels.size() ? channels[channel + 1] : nullptr, numFrames))
             return false;

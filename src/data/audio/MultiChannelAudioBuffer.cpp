@@ -219,6 +219,7 @@ bool MultiChannelAudioBuffer::fromBase64String (const juce::String& reference)
 {
     if (auto* manager = getUndoManager (useUndoForLoads))
     {
+        // The load's own result: the undo manager's is true for any step it performed, so a failed load would read as done.
         auto loaded = false;
         manager->perform (new UndoableBufferLoad (*this, reference, loaded));
         return loaded;
@@ -282,6 +283,8 @@ bool MultiChannelAudioBuffer::loadSingleFile (const juce::String& reference)
     }
 
     change (Announce::Yes, [&, samples = ok ? loaded->shareSamples() : share ({})] (Content& next) { next.showFile (reference, loaded, samples); });
+
+    // A file that the provider could not load is reported as such, though it leaves its reference and an empty buffer.
     return ok;
 }
 
@@ -331,7 +334,8 @@ bool MultiChannelAudioBuffer::loadSampleSet (const juce::String& reference, cons
     }
     catch (const juce::String&)
     {
-        // A set with a sample missing is no set, which the result says.
+        // A set with a sample missing is no set, which the result says. Emptied and announced: the part read before the
+        // throw, kept unannounced, would leave the nodes views whose count no longer matches the list.
     }
 
     if (! ok)
@@ -509,6 +513,8 @@ juce::var MultiChannelAudioBuffer::shareChannel (const Samples& samples, int cha
     return new VariantBuffer (const_cast<float*> (samples->getArrayOfReadPointers()[channelIndex]), samples->getNumSamples(), samples);
 }
 
+// Each buffer keeps its own makers, filled from its controller's registry: in one table for the process, an instance's
+// buffers would use the makers of another, which hold that instance's controller and pool, after it is gone.
 void MultiChannelAudioBuffer::registerXYZProvider (const juce::Identifier& id, std::function<XYZProviderBase*()> makeProvider)
 {
     const juce::ScopedLock guard (providerLock);

@@ -141,6 +141,9 @@ void SimpleRingBuffer::writeFrom (const float* const* channels, int numChannels,
     {
         const WriteScope writing (*this);
 
+        // Each pass takes the next samples of the block, within a period no longer than the buffer: starting every pass at
+        // the block's start would write its first period over and over and drop the newest, and a longer period would
+        // write past the buffer.
         if (const auto period = std::min (syncLength.load(), (double) length); period > 0.0)
         {
             // The position keeps its fraction, or a period that is no whole number of samples would drift across the display.
@@ -309,6 +312,9 @@ void SimpleRingBuffer::setCurrentWriter (WriterBase* writer)
 {
     const juce::ScopedLock guard (readBufferLock);
     currentWriter = writer;
+
+    // The properties follow too: left with the writer they were made for, which may be gone, a display of a new
+    // writer of the same kind would stay blank.
     properties->writer = writer;
     writerIdentity = writer;
 }
@@ -335,6 +341,8 @@ int SimpleRingBuffer::setPropertyObject (PropertyObject::Ptr object)
     const auto numChannels = channelCount > 0 ? channelCount.load() : object->getStoredSize (PropertyObject::numChannelsId);
     const auto numSamples = length > 0 ? length.load() : object->getStoredSize (PropertyObject::bufferLengthId);
 
+    // Whenever a size is known, so that it is brought within what the new properties allow: one that they would not
+    // take, kept as it was, would leave the buffer at a size its display cannot show.
     if (numChannels > 0 || numSamples > 0)
         setRingBufferSize (numChannels, numSamples);
 

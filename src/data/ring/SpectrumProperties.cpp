@@ -175,6 +175,9 @@ juce::var FFT::getProperty (const juce::Identifier& id) const
     if (getBuffer() != nullptr && id.toString() == bufferLengthId)
         return fftSizeFor (getBuffer()->getNumSamples(), now.overlap);
 
+    // Without a buffer the size is the one set, 8192 at first, which a buffer attached later takes: a fixed 8192 would
+    // deny a size just set.
+
     const auto* property = findProperty (id);
     return property != nullptr ? property->get (now) : PropertyObject::getProperty (id);
 }
