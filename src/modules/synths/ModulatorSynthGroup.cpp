@@ -1,5 +1,6 @@
 #include "modules/synths/ModulatorSynthGroup.h"
 
+#include "base/async/SafeAsyncCall.h"
 #include "core/controller/KillStateHandler.h"
 #include "core/controller/MainController.h"
 #include "core/processors/ProcessorDocumentation.h"
@@ -227,6 +228,49 @@ void ModulatorSynthGroup::removeNonPolyphonicEffects (ModulatorSynth& child)
                                           "A child of a synth group can only render polyphonic effects");
 }
 
+void ModulatorSynthGroup::askForTheVoiceAmountOf (ModulatorSynth& sampler)
+{
+    // The sampler's attribute "VoiceAmount".
+    constexpr int voiceAmount = numModulatorSynthParameters + 2;
+
+    const auto differs = [] (ModulatorSynthGroup& group, Processor* child)
+    {
+        return child != nullptr && group.children.contains (dynamic_cast<ModulatorSynth*> (child))
+               && (int) child->getAttribute (voiceAmount) != group.getNumVoices();
+    };
+
+    // Asked once the add is through, which can't wait for an answer: a restore that follows gives the sampler the group's
+    // voices anyway, and a sampler refused is taken out again.
+    const juce::WeakReference<Processor> added (&sampler);
+
+    SafeAsyncCall::callAsync (*this,
+                              [added, differs] (ModulatorSynthGroup& group)
+                              {
+                                  if (! differs (group, added.get()))
+                                      return;
+
+                                  const juce::WeakReference<Processor> self (&group);
+
+                                  PresetHandler::showYesNoWindow (*group.getMainController(), "Different Voice Amount detected",
+                                                                  "StreamingSamplers that are added to a SynthGroup must have the same "
+                                                                  "voice number as the SynthGroup\n Press OK to resize the voice amount.",
+                                                                  PresetHandler::IconType::Warning,
+                                                                  [self, added, differs] (bool resize)
+                                                                  {
+                                                                      auto* owner = dynamic_cast<ModulatorSynthGroup*> (self.get());
+
+                                                                      if (owner == nullptr || ! differs (*owner, added.get()))
+                                                                          return;
+
+                                                                      if (resize)
+                                                                          added->setAttribute (voiceAmount, (float) owner->getNumVoices(),
+                                                                                               juce::sendNotificationSync);
+                                                                      else
+                                                                          owner->getHandler()->remove (added.get());
+                                                                  });
+                              });
+}
+
 //==============================================================================
 int ModulatorSynthGroup::getNumActiveVoices() const
 {
@@ -358,6 +402,10 @@ Processor* ModulatorSynthGroup::GroupHandler::add (std::unique_ptr<Processor> pr
     child->addedToChain();
     group.sendOtherChangeMessage (childrenChangedSlot);
     notifyListeners (EventType::ProcessorAdded, child);
+
+    if (child->getType() == juce::Identifier ("StreamingSampler"))
+        group.askForTheVoiceAmountOf (*child);
+
     return child;
 }
 

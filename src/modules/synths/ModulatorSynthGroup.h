@@ -121,6 +121,9 @@ private:
 
     void removeNonPolyphonicEffects (ModulatorSynth& child);
 
+    /** A sampler must have as many voices as the group: asks whether to give it the group's, or to take it out again. */
+    void askForTheVoiceAmountOf (ModulatorSynth& sampler);
+
     GroupHandler handler { *this };
     juce::OwnedArray<ModulatorSynth> children;
     std::bitset<maxNumChildren> enabledChildren;

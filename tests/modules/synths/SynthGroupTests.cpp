@@ -1,5 +1,7 @@
 #include "core/processors/ProcessorHelpers.h"
 #include "core/controller/KillStateHandler.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/SamplerModules.h"
 #include "modules/synths/ModulatorSynthGroup.h"
 #include "modules/synths/SynthFixture.h"
 #include "modules/synths/WavetableSynth.h"
@@ -286,6 +288,50 @@ TEST_F (SynthGroup, ANinthChildIsDeletedAndARemovedChildFallsSilentAtOnce)
     group.getHandler()->remove (group.getChild (3));
     EXPECT_EQ (group.getNumActiveVoices(), 0);
     EXPECT_EQ (group.getNumChildren(), 7);
+}
+
+TEST_F (SynthGroup, ASamplerOfAnotherVoiceAmountIsGivenTheGroupsOrTakenOutAsTheUserAnswers)
+{
+    registerSamplerModules (controller);
+    auto& prompts = controller.testPrompts;
+
+    for (const auto resize : { true, false })
+    {
+        SCOPED_TRACE (resize ? "resized" : "taken out");
+        prompts.titles.clear();
+        prompts.agrees = resize;
+
+        auto made = controller.getModuleRegistry().create (ModulatorSampler::typeId, { &controller, "Sampler", group.getVoiceAmount(), {} });
+        made->setAttribute (ModulatorSampler::VoiceAmount, 4.0f, juce::dontSendNotification);
+        auto* sampler = group.getHandler()->add (std::move (made), nullptr);
+        ASSERT_NE (sampler, nullptr);
+        ASSERT_NE (group.getNumVoices(), 4);
+
+        ASSERT_TRUE (pumpUntil ([&] { return ! prompts.titles.isEmpty(); }));
+        EXPECT_EQ (prompts.titles[0], "Different Voice Amount detected");
+
+        if (resize)
+        {
+            EXPECT_TRUE (pumpUntil ([&] { return (int) sampler->getAttribute (ModulatorSampler::VoiceAmount) == group.getNumVoices(); }));
+            EXPECT_EQ (group.getNumChildren(), 1);
+            group.getHandler()->remove (sampler);
+        }
+        else
+        {
+            EXPECT_TRUE (pumpUntil ([&] { return group.getNumChildren() == 0; }));
+        }
+    }
+
+    // One with the group's voices is not asked about, by the time that a message posted after the add has come.
+    prompts.titles.clear();
+    auto made = controller.getModuleRegistry().create (ModulatorSampler::typeId, { &controller, "Sampler", group.getVoiceAmount(), {} });
+    made->setAttribute (ModulatorSampler::VoiceAmount, (float) group.getNumVoices(), juce::dontSendNotification);
+    group.getHandler()->add (std::move (made), nullptr);
+
+    auto posted = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([posted] { *posted = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return posted->load(); }));
+    EXPECT_TRUE (prompts.titles.isEmpty());
 }
 
 TEST_F (SynthGroup, ItsUnisonChainsHaveColoursOfTheirOwn)
