@@ -151,59 +151,6 @@ void steadyWork (benchmark::State& state)
              });
 }
 
-/** What a new convolver for the product's longest impulse (430945 samples) costs: making it, then giving it four seconds
-    of input by playing them through it, as new ones were given it, against taking them up at once. The two give the
-    same output after; "differing" counts the samples of the next second where they do not.
-*/
-void resumingAgainstPlaying (benchmark::State& state)
-{
-    const auto blockSize = (size_t) state.range (0);
-    const auto impulse = test::makeNoise (1, 430945, 1, 0.01f), input = test::makeNoise (1, 4 * sampleRate, 2);
-    const auto after = test::makeNoise (1, sampleRate, 3);
-    double making = 0.0, sharing = 0.0, playing = 0.0, resuming = 0.0, differing = 0.0;
-
-    const auto timed = [] (double& total, const auto& work)
-    {
-        const auto start = getCpuSeconds (CLOCK_THREAD_CPUTIME_ID);
-        work();
-        total += getCpuSeconds (CLOCK_THREAD_CPUTIME_ID) - start;
-    };
-
-    for (auto _ : state)
-    {
-        MultithreadedConvolver::Ptr played, resumed;
-        timed (making, [&] { played = new MultithreadedConvolver (test::samplesOf (impulse), (int) blockSize); });
-        timed (sharing, [&] { resumed = new MultithreadedConvolver (played->getSpectra()); });
-        std::vector<float> output (blockSize), other (blockSize);
-
-        timed (playing,
-               [&]
-               {
-                   for (size_t start = 0; start < (size_t) input.getNumSamples(); start += blockSize)
-                       played->process (test::samplesOf (input).subspan (start, blockSize), output);
-               });
-
-        timed (resuming, [&] { resumed->resume (test::samplesOf (input)); });
-
-        for (size_t start = 0; start < (size_t) after.getNumSamples(); start += blockSize)
-        {
-            const auto block = test::samplesOf (after).subspan (start, std::min (blockSize, (size_t) after.getNumSamples() - start));
-            played->process (block, std::span (output).first (block.size()));
-            resumed->process (block, std::span (other).first (block.size()));
-
-            for (size_t i = 0; i < block.size(); ++i)
-                differing += output[i] != other[i] ? 1.0 : 0.0;
-        }
-    }
-
-    const auto perRun = 1000.0 / (double) state.iterations();
-    state.counters["making_ms"] = making * perRun;
-    state.counters["sharing_ms"] = sharing * perRun;
-    state.counters["playing_ms"] = playing * perRun;
-    state.counters["resuming_ms"] = resuming * perRun;
-    state.counters["differing"] = differing;
-}
-
 /** What the engine's rest saves, and what it costs that the rest comes only once nothing of the impulse is left, with an
     impulse as long as the product's longest (430945 samples at 44.1 kHz, as long at 48 kHz): the CPU time of a second of
     silence while the impulse still reaches back to the sound before it ("reaching"), and of one at rest ("resting"),
@@ -425,7 +372,6 @@ void once (benchmark::internal::Benchmark* benchmark) { benchmark->Iterations (1
 
 BENCHMARK (vexaConvolver)->ArgNames ({ "block", "seconds" })->ArgsProduct ({ { 64, 128, 512 }, { 6 } })->Apply (once);
 BENCHMARK (zitaConvolver)->ArgNames ({ "block", "seconds" })->ArgsProduct ({ { 64, 128, 512 }, { 6 } })->Apply (once);
-BENCHMARK (resumingAgainstPlaying)->ArgNames ({ "block" })->Args ({ 512 })->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (steadyWork)->ArgNames ({ "block", "seconds" })->Args ({ 64, 6 })->Apply (once);
 BENCHMARK (restingAgainstPlaying)->ArgNames ({ "block" })->Args ({ 128 })->Apply (once);
 BENCHMARK (ringingOutAgainstOneSpace)->ArgNames ({ "block" })->ArgsProduct ({ { 64, 128, 512 } })->Apply (once);

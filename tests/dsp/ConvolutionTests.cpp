@@ -192,108 +192,30 @@ TEST (Convolution, AnInputThatFallsSilentRingsOutAsTheDirectConvolutionAndThenGi
     }
 }
 
-TEST (Convolution, ResumingFromAnInputGoesOnAsHavingPlayedItWould)
-{
-    // Impulses shorter and longer than the input, up to the longest product's; inputs of whole partitions of every stage and
-    // not, shorter than one of the head's too. The partitions follow the block size prepared for: 32, 512 for 1; 32, 512,
-    // 4096 for 16; 64, 512, 4096; 128, 1024, 8192; 256, 2048; 512, 4096.
-    struct Case
-    {
-        int impulseLength, preparedFor, inputLength;
-        std::vector<int> blocksAfter;
-    };
-
-    const std::vector<Case> cases { { 3000, 1, 10001, { 1 } },
-                                    { 3000, 64, 4096, { 37 } },
-                                    { 5000, 512, 20, { 512 } },
-                                    { 20000, 256, 2047, { 37, 256 } },
-                                    { 30000, 16, 8193, { 1, 37 } },
-                                    { 100000, 128, 60001, { 37, 512, 1, 8192 } },
-                                    { 100000, 128, 163840, { 8192 } },
-                                    { 430945, 512, 176400, { 512 } },
-                                    { 430945, 64, 176437, { 1, 37, 512 } },
-                                    { 430945, 8192, 192000, { 8192, 37 } } };
-
-    for (const auto& [impulseLength, preparedFor, inputLength, blocksAfter] : cases)
-    {
-        const auto impulse = makeNoise (1, impulseLength, 5, 0.05f), input = makeNoise (1, inputLength, 6);
-        const std::span impulseSamples (impulse.getReadPointer (0), (size_t) impulseLength);
-        const std::span inputSamples (input.getReadPointer (0), (size_t) inputLength);
-        MultithreadedConvolver played (impulseSamples, preparedFor), resumed (impulseSamples, preparedFor),
-            fresh (impulseSamples, preparedFor);
-
-        const auto feed = [] (MultithreadedConvolver& convolver, std::span<const float> samples, size_t blockLength)
-        {
-            std::vector<float> output (blockLength);
-
-            for (size_t start = 0; start < samples.size(); start += blockLength)
-            {
-                const auto count = std::min (blockLength, samples.size() - start);
-                convolver.process (samples.subspan (start, count), std::span (output).first (count));
-            }
-        };
-
-        // As the engine gave new convolvers the input, a block at a time; then as it now does.
-        feed (played, inputSamples, (size_t) preparedFor);
-
-        // Input that a state left over would spoil.
-        const auto before = makeNoise (1, 70001, 7);
-        feed (resumed, { before.getReadPointer (0), 70001 }, 333);
-        resumed.resume (inputSamples);
-
-        const auto after = makeNoise (1, 10 * 8192 + 3001, 8);
-        auto outputs = makeConstant (3, after.getNumSamples(), 0.0f);
-
-        for (int start = 0, turn = 0, length = 0; start < after.getNumSamples(); start += length)
-        {
-            length = std::min (blocksAfter[(size_t) turn++ % blocksAfter.size()], after.getNumSamples() - start);
-            const std::span in (after.getReadPointer (0, start), (size_t) length);
-            played.process (in, { outputs.getWritePointer (0, start), (size_t) length });
-            resumed.process (in, { outputs.getWritePointer (1, start), (size_t) length });
-            fresh.process (in, { outputs.getWritePointer (2, start), (size_t) length });
-        }
-
-        const auto describe = std::to_string (impulseLength) + " samples, prepared for " + std::to_string (preparedFor)
-                              + ", after " + std::to_string (inputLength) + " samples";
-        const auto *a = outputs.getReadPointer (0), *b = outputs.getReadPointer (1), *c = outputs.getReadPointer (2);
-        const auto firstDifference = std::mismatch (a, a + after.getNumSamples(), b).first - a;
-        EXPECT_EQ (firstDifference, after.getNumSamples()) << describe;
-
-        // The earlier input is heard, for as long as the impulse reaches back to it.
-        const auto lastHeard = std::min (after.getNumSamples(), impulseLength / 2) - 1;
-        EXPECT_GT (std::abs (a[lastHeard] - c[lastHeard]), 1e-4f) << describe;
-    }
-}
-
 TEST (Convolution, ConvolversThatShareAnotherOnesSpectraPlayAsItWould)
 {
-    // One stage; a head and a tail; a head and two tails.
+    // One stage; a head and a tail; a head and two tails. With silent stretches, which each passes over.
     for (const auto& [impulseLength, preparedFor] : { std::pair { 900, 64 }, { 30000, 256 }, { 100000, 64 } })
     {
-        const auto impulse = makeNoise (1, impulseLength, 5, 0.05f), input = makeNoise (1, 40000, 6);
+        const auto impulse = makeNoise (1, impulseLength, 5, 0.05f);
+        auto input = makeNoise (1, 40000, 6);
+        input.clear (0, 10000, 12000);
         const std::span samples (impulse.getReadPointer (0), (size_t) impulseLength);
         const MultithreadedConvolver::Ptr made (new MultithreadedConvolver (samples, preparedFor, 0.25));
         const MultithreadedConvolver::Ptr sharing (new MultithreadedConvolver (made->getSpectra(), 0.75));
-        const MultithreadedConvolver::Ptr resumed (new MultithreadedConvolver (made->getSpectra(), 0.25));
-        auto outputs = makeConstant (3, input.getNumSamples(), 0.0f);
-        resumed->resume ({ input.getReadPointer (0), 10000 });
-
+        auto outputs = makeConstant (2, input.getNumSamples(), 0.0f);
         const std::array blocks { 1, 37, preparedFor };
 
         for (int start = 0, length = 0, turn = 0; start < input.getNumSamples(); start += length)
         {
-            length = std::min (blocks[(size_t) turn++ % blocks.size()], (start < 10000 ? 10000 : input.getNumSamples()) - start);
+            length = std::min (blocks[(size_t) turn++ % blocks.size()], input.getNumSamples() - start);
             const std::span in (input.getReadPointer (0, start), (size_t) length);
             made->process (in, { outputs.getWritePointer (0, start), (size_t) length });
             sharing->process (in, { outputs.getWritePointer (1, start), (size_t) length });
-
-            if (start >= 10000)
-                resumed->process (in, { outputs.getWritePointer (2, start), (size_t) length });
         }
 
         const auto* a = outputs.getReadPointer (0);
         EXPECT_TRUE (std::equal (a, a + input.getNumSamples(), outputs.getReadPointer (1))) << impulseLength;
-        EXPECT_TRUE (std::equal (a + 10000, a + input.getNumSamples(), outputs.getReadPointer (2, 10000))) << impulseLength;
     }
 }
 

@@ -47,47 +47,6 @@ void HeadStage::reset() noexcept
     position = 0;
 }
 
-namespace
-{
-/** Gives the spectra every window of the input up to the given one that they keep, as setNewestWindow() and the sums
-    would have given them, that one last. A window's older half before the input is the silence given.
-*/
-void resumeWindows (PartitionedSpectra& spectra, std::span<const float> input, size_t newest, std::span<const float> silence,
-                    std::span<const float> partialNewer) noexcept
-{
-    const auto size = silence.size();
-    const auto partition = [&] (size_t n) { return n * size < input.size() ? input.subspan (n * size, size) : partialNewer; };
-    const auto older = [&] (size_t window) { return window == 0 ? silence : partition (window - 1); };
-
-    spectra.resume (newest + 1);
-
-    for (auto age = std::min (newest, spectra.getNumEarlierWindows()); age > 0; --age)
-        spectra.keepEarlierWindow (age, older (newest - age), partition (newest - age));
-
-    spectra.sumKeptWindows();
-    spectra.setNewestWindow (older (newest), (newest + 1) * size <= input.size() ? partition (newest) : partialNewer);
-}
-} // namespace
-
-void HeadStage::resume (std::span<const float> input) noexcept
-{
-    reset();
-
-    const auto size = newer.size(), numWhole = input.size() / size, rest = input.size() % size;
-
-    if (input.empty())
-        return;
-
-    // The newest partition, as process() leaves it: what is still to come is silent.
-    std::fill (std::copy (input.end() - (std::ptrdiff_t) rest, input.end(), newer.begin()), newer.end(), 0.0f);
-    resumeWindows (spectra, input.first (numWhole * size), (input.size() + size - 1) / size - 1, older, newer);
-
-    if (numWhole > 0)
-        std::copy_n (input.begin() + (std::ptrdiff_t) ((numWhole - 1) * size), size, older.begin());
-
-    position = rest;
-}
-
 //==============================================================================
 namespace
 {
@@ -216,36 +175,4 @@ void TailStage::reset() noexcept
     stepsDone = steps.size();
 }
 
-void TailStage::resume (std::span<const float> input) noexcept
-{
-    reset();
-
-    const auto size = collected.size(), numWhole = input.size() / size, rest = input.size() % size;
-    const auto partition = [&] (size_t n) { return input.subspan (n * size, size); };
-
-    {
-        const std::scoped_lock guard (stepLock);
-        std::fill (older.begin(), older.end(), 0.0f);
-
-        // The row before the one under way has played its result; that one goes on playing until the next row begins.
-        if (numWhole >= 2)
-        {
-            resumeWindows (spectra, input.first (numWhole * size), numWhole - 2, older, {});
-            spectra.render (playing);
-            std::ranges::copy (partition (numWhole - 2), older.begin());
-        }
-
-        if (numWhole >= 1)
-        {
-            std::ranges::copy (partition (numWhole - 1), newer.begin());
-            stepsDone = 0;
-        }
-
-        std::copy (input.end() - (std::ptrdiff_t) rest, input.end(), collected.begin());
-        position = rest;
-    }
-
-    while (runNextStep())
-        continue;
-}
 } // namespace vexa

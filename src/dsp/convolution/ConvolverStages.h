@@ -22,9 +22,6 @@ public:
     void process (std::span<const float> input, std::span<float> output) noexcept;
     void reset() noexcept;
 
-    /** Forgets all input, then takes up where this input would have left it had it gone through process(). */
-    void resume (std::span<const float> input) noexcept;
-
 private:
     PartitionedSpectra spectra;
     std::vector<float> older, newer;
@@ -52,11 +49,6 @@ public:
     /** Adds to the output. The samples must not cross the end of a partition. True if a new row of steps has begun. */
     bool process (std::span<const float> input, std::span<float> output, bool leaveStepsToAnotherThread) noexcept;
     void reset() noexcept;
-
-    /** Forgets all input, then takes up where this input would have left it had it gone through process(), with the row of
-        steps under way done. Not while another thread may take steps.
-    */
-    void resume (std::span<const float> input) noexcept;
 
     /** Any thread. False if there was no step left. */
     bool runNextStep() noexcept;

@@ -91,14 +91,6 @@ void MultithreadedConvolver::reset() noexcept
         tail.reset();
 }
 
-void MultithreadedConvolver::resume (std::span<const float> input) noexcept
-{
-    head.resume (input);
-
-    for (auto& tail : tails)
-        tail.resume (input);
-}
-
 //==============================================================================
 MultithreadedConvolver::BackgroundThread::BackgroundThread()
     : WorkerThread ("Convolution Background Thread"),

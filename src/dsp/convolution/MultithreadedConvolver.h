@@ -65,12 +65,6 @@ public:
     /** Forgets all input, and keeps the impulse. */
     void reset() noexcept;
 
-    /** Forgets all input, then takes up where this input would have left it had it gone through process(), whatever the
-        blocks: what follows comes out the same, to the last bit. It costs about a forward transform of each partition of
-        the input that the stages keep, where process() would render every sample. Not while process() may run.
-    */
-    void resume (std::span<const float> input) noexcept;
-
 private:
     MultithreadedConvolver (std::span<const float> impulse, const std::vector<size_t>& partitionSizes, double phase);
 

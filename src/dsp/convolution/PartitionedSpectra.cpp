@@ -305,37 +305,8 @@ void PartitionedSpectra::sumEarlierWindows (size_t firstGroup, size_t endGroup) 
                     prefetchGroup (group + 4);
 
                 history[group * historyLength + youngest] = newestWindow[group];
-                sumGroup<Width> (group, getPlaceInBatch (group) == 0 ? 0 : batchLength);
+                sumGroup<Width> (group);
             }
-        });
-}
-
-void PartitionedSpectra::resume (size_t numWindowsBegun) noexcept
-{
-    numWindows = numWindowsBegun;
-    silentWindows = 0;
-    youngest = numWindows == 0 || historyLength == 0 ? 0 : getYoungestAfter (numWindows);
-}
-
-void PartitionedSpectra::keepEarlierWindow (size_t age, std::span<const float> older, std::span<const float> newer) noexcept
-{
-    setNewestWindow (older, newer);
-
-    for (size_t group = 0; group < numGroups; ++group)
-        history[group * historyLength + (youngest + age - 1) % historyLength] = newestWindow[group];
-}
-
-void PartitionedSpectra::sumKeptWindows() noexcept
-{
-    if (numWindows == 0 || historyLength == 0)
-        return;
-
-    // Each group's batch began some windows ago, and the windows that its sums still to come take are all kept.
-    runVectorised (
-        [&]<typename Width> (Width)
-        {
-            for (size_t group = 0; group < numGroups; ++group)
-                sumGroup<Width> (group, getPlaceInBatch (group));
         });
 }
 
@@ -367,7 +338,7 @@ void PartitionedSpectra::addYoungest (BinGroup& sum, size_t group, size_t count,
 }
 
 template <typename Width>
-void PartitionedSpectra::sumGroup (size_t group, size_t firstAhead) noexcept
+void PartitionedSpectra::sumGroup (size_t group) noexcept
 {
     auto* ahead = &sumsAhead[group * batchLength];
     const auto numEarlier = numWindows - 1;
@@ -376,16 +347,11 @@ void PartitionedSpectra::sumGroup (size_t group, size_t firstAhead) noexcept
     // A batch that began before the input did is left over from forgotten input.
     const auto isOfThisInput = placeInBatch <= numEarlier;
 
-    if (isOfThisInput)
-    {
-        // The youngest windows of the batch's start, which are all still kept for the windows from here on. Those that
-        // are silent are known where the batch begins now.
-        const auto begunThen = numWindows - placeInBatch;
-        const auto silent = placeInBatch == 0 ? silentWindows : 0;
-
-        for (auto n = firstAhead; n < batchLength; ++n)
-            addYoungest<Width> (ahead[n] = {}, group, historyLength, n, begunThen - 1, getYoungestAfter (begunThen), silent);
-    }
+    // Where the batch begins, the sums of its windows from the youngest earlier ones, which are all still kept for the
+    // windows from here on.
+    if (placeInBatch == 0)
+        for (size_t n = 0; n < batchLength; ++n)
+            addYoungest<Width> (ahead[n] = {}, group, historyLength, n, numEarlier, youngest, silentWindows);
 
     earlierSum[group] = isOfThisInput ? ahead[placeInBatch] : BinGroup {};
     addYoungest<Width> (earlierSum[group], group, placeInBatch, 0, numEarlier, youngest, silentWindows);

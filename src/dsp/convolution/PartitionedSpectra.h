@@ -73,21 +73,6 @@ public:
         newestIsSilent = false;
     }
 
-    /** How many windows before the newest the sums take. */
-    size_t getNumEarlierWindows() const noexcept { return historyLength; }
-
-    /** Takes up input where so many of its windows have begun (each after startNewWindow() and the sums), as if all had
-        gone through here, without the cost of their sums: give it the earlier windows that it keeps with
-        keepEarlierWindow(), then call sumKeptWindows(), then setNewestWindow() with the newest. The state, and so what
-        follows, comes out the same as it would have, to the last bit.
-    */
-    void resume (size_t numWindowsBegun) noexcept;
-
-    /** The window so many before the newest: from 1 up to getNumEarlierWindows(), or to the number of earlier windows if
-        that is smaller. It overwrites the newest window's spectrum.
-    */
-    void keepEarlierWindow (size_t age, std::span<const float> older, std::span<const float> newer) noexcept;
-    void sumKeptWindows() noexcept;
 
     void startNewWindow() noexcept;
     void sumEarlierWindows (size_t firstGroup, size_t endGroup) noexcept;
@@ -105,18 +90,11 @@ public:
 private:
     size_t getPlaceInBatch (size_t group) const noexcept { return (numWindows - 1 + group) & (batchLength - 1); }
 
-    /** Where the youngest earlier window lies in the rings once so many windows have begun. */
-    size_t getYoungestAfter (size_t windowsBegun) const noexcept
-    {
-        return (historyLength - windowsBegun % historyLength) % historyLength;
-    }
-
     void prefetchGroup (size_t group) const noexcept;
 
-    /** The sums of the group's batch from the given window ahead on, where the batch began with this input, and those of
-        the newest window. */
+    /** The sums of the group's batch where it begins, and those of the newest window. */
     template <typename Width>
-    void sumGroup (size_t group, size_t firstAhead) noexcept;
+    void sumGroup (size_t group) noexcept;
 
     /** What the youngest of the earlier windows, when there were so many, give to the output of some windows from then;
         the first so many of them, which are silent, are passed over. */
