@@ -314,10 +314,14 @@ void ModulatorSampler::setVoiceAmount (int newAmount)
     if (auto* group = getGroup())
         newAmount = group->getNumVoices();
 
+    // No more than the sampler was made for, which the settings may have divided: a voice beyond would index past what
+    // every chain holds for each voice.
+    newAmount = std::clamp (newAmount, 0, std::min (maxVoiceAmount, Processor::getVoiceAmount()));
+
     if (newAmount == voiceAmount)
         return;
 
-    voiceAmount = std::clamp (newAmount, 0, maxVoiceAmount);
+    voiceAmount = newAmount;
 
     if (voiceLimitValue > voiceAmount)
         setAttribute (VoiceLimit, (float) voiceAmount, juce::sendNotificationAsync);

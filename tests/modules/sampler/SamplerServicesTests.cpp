@@ -118,6 +118,20 @@ TEST_F (SamplerServicesTest, DefaultsAreThoseOfANewSampler)
         EXPECT_EQ (sampler.getDefaultValue (index), expected) << sampler.getIdentifierForParameterIndex (index).toString();
 }
 
+TEST_F (SamplerServicesTest, AVoiceAmountStaysWithinTheVoicesThatTheSamplerWasMadeFor)
+{
+    // As a sampler is made where the settings divide the voices.
+    auto made = controller.getModuleRegistry().create (ModulatorSampler::typeId, { &controller, "Small", 8, {} });
+    auto& small = dynamic_cast<ModulatorSampler&> (*made);
+
+    small.setAttribute (ModulatorSampler::VoiceAmount, 16.0f, juce::dontSendNotification);
+    EXPECT_EQ (small.getAttribute (ModulatorSampler::VoiceAmount), 8.0f);
+    EXPECT_EQ (small.getNumVoices(), 8);
+
+    small.setAttribute (ModulatorSampler::VoiceAmount, 3.0f, juce::dontSendNotification);
+    EXPECT_EQ (small.getNumVoices(), 3);
+}
+
 TEST_F (SamplerServicesTest, TheSampleStartAndGroupFadeChainsHaveColoursOfTheirOwn)
 {
     const std::tuple<int, const char*, juce::uint32> chains[] { { 4, "Sample Start", 0xff5e8127 }, { 5, "Group Fade", 0xff884b29 } };
