@@ -55,6 +55,9 @@ private:
 
 ScriptFx1::ScriptFx1()
 {
+    // A level's reset starts at unity, as the parameter's default of 0 dB gives it, not from the silence of a gain node
+    // that was given none; the paths' own resets put their levels in force at once.
+    wetIn.setResetValue (0.0);
     wetIn.setSmoothing (levelSmoothingMilliseconds);
     convolution.setWetStage ([this] (double sampleRate, int) { return std::make_unique<WetTone> (wetCutoffs, sampleRate); });
 
@@ -192,6 +195,7 @@ ScriptFx1::ToneAndLevel::ToneAndLevel()
     highPass.setMode (highPassMode);
     lowPass.setSmoothing (filterSmoothingSeconds);
     highPass.setSmoothing (filterSmoothingSeconds);
+    level.setResetValue (0.0);
     level.setSmoothing (levelSmoothingMilliseconds);
 }
 

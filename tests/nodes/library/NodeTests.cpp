@@ -88,17 +88,40 @@ TEST_F (Node, AGainChangeOutsideAVoiceRampsEveryVoice)
     }
 }
 
-/** Without its parameters, a gain smooths over 0.02 ms: one step at 44.1 kHz. */
+/** Without its parameters, a gain is silent until it is given one, and smooths over 0.02 ms: one step at 44.1 kHz. */
 TEST_F (Node, GainWithoutItsParametersStepsToANewGainAtOnce)
 {
     core::gain<1> gain;
     gain.prepare ({ 44100.0, 8, 1, &handler });
-    gain.setGain (-6.0206);
 
-    auto ones = makeConstant (1, 8, 1.0f);
-    gain.process ({ channelsOf (ones), 8 });
-    EXPECT_EQ (ones.getSample (0, 0), 1.0f);
-    EXPECT_NEAR (ones.getSample (0, 1), 0.5f, 1.0e-6);
+    const auto processed = [&gain]
+    {
+        auto ones = makeConstant (1, 8, 1.0f);
+        gain.process ({ channelsOf (ones), 8 });
+        return ones;
+    };
+
+    EXPECT_EQ (getLargestDifference (processed(), makeConstant (1, 8, 0.0f)), 0.0f);
+
+    gain.setGain (-6.0206);
+    const auto stepped = processed();
+    EXPECT_EQ (stepped.getSample (0, 0), 0.0f);
+    EXPECT_NEAR (stepped.getSample (0, 1), 0.5f, 1.0e-6);
+}
+
+/** Its reset starts from silence, where it is given no reset value, and ramps to unity, where it is given no gain. */
+TEST_F (Node, GainWithoutItsParametersFadesInFromSilenceAtAReset)
+{
+    core::gain<1> gain;
+    gain.setSmoothing (20.0);
+    gain.prepare ({ 44100.0, 1000, 1, &handler });
+    gain.reset();
+
+    auto ones = makeConstant (1, 1000, 1.0f);
+    gain.process ({ channelsOf (ones), 1000 });
+    EXPECT_EQ (ones.getSample (0, 0), 0.0f);
+    EXPECT_NEAR (ones.getSample (0, 441), 0.5f, 1.0e-5);
+    EXPECT_EQ (ones.getSample (0, 882), 1.0f);
 }
 
 /** As a compiled network holds it, without an OpaqueNode that resets it after each prepare. */

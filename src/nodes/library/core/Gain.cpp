@@ -17,7 +17,13 @@ void gain<NumVoices>::setGain (double decibels) noexcept
     lastGain = factor;
 
     for (auto& voice : voices)
-        voice.request = { factor, voice.request.load().serial + 1 };
+    {
+        Request request;
+        request.target = factor;
+        request.serial = voice.request.load().serial + 1;
+        request.jumps = voice.rampLength.load() == 0;
+        voice.request = request;
+    }
 }
 
 template <int NumVoices>
@@ -63,12 +69,7 @@ void gain<NumVoices>::reset() noexcept
 
     for (auto& voice : voices)
     {
-        // Tried again if setGain() came in between, whose value would otherwise be overwritten with the one before.
-        for (auto request = voice.request.load();;)
-            if (const auto gain = lastGain.load();
-                request.target == gain || voice.request.compare_exchange_weak (request, { gain, request.serial }))
-                break;
-
+        takeLastGain (voice);
         voice.ramp.jumpTo (resetValue);
     }
 }
@@ -78,9 +79,26 @@ void gain<NumVoices>::skipRamp() noexcept
 {
     for (auto& voice : voices)
     {
-        const auto request = voice.request.load();
-        voice.seenSerial = request.serial;
-        voice.ramp.jumpTo (request.target);
+        takeLastGain (voice);
+        voice.ramp.jumpTo (voice.request.load().target);
+    }
+}
+
+template <int NumVoices>
+void gain<NumVoices>::takeLastGain (Voice& voice) noexcept
+{
+    // Tried again if setGain() came in between, whose value would otherwise be overwritten with the one before. A request
+    // that comes after it is taken up as usual.
+    for (auto request = voice.request.load();;)
+    {
+        auto latest = request;
+        latest.target = lastGain.load();
+
+        if (request.target == latest.target || voice.request.compare_exchange_weak (request, latest))
+        {
+            voice.seenSerial = request.serial;
+            return;
+        }
     }
 }
 
@@ -107,7 +125,11 @@ vexa::LinearRamp<float>& gain<NumVoices>::Voice::getUpdatedRamp() noexcept
     if (const auto now = request.load(); now.serial != seenSerial)
     {
         seenSerial = now.serial;
-        ramp.restartTowards (now.target);
+
+        if (now.jumps)
+            ramp.jumpTo (now.target);
+        else
+            ramp.restartTowards (now.target);
     }
     else
     {

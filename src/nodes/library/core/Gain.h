@@ -27,7 +27,7 @@ public:
     /** Starts a ramp from the reset value to the gain, once it is prepared. */
     void reset() noexcept;
 
-    /** Puts the gain in force at once. */
+    /** Puts the gain in force at once, where reset() would ramp to it. */
     void skipRamp() noexcept;
 
     void process (const ProcessDataDyn&) noexcept;
@@ -35,12 +35,14 @@ public:
 
 private:
     /** A gain to ramp to, and the count of the setGain() calls that asked for one, so that the same value again starts a
-        new ramp too. One atomic, so that the audio thread never sees the one without the other.
+        new ramp too; and whether it jumps, as one asked for while the ramp has no length does, before the node is
+        prepared. One atomic, so that the audio thread never sees the one without the other.
     */
     struct Request
     {
-        float target = 1.0f;
-        std::uint32_t serial = 0;
+        float target = 0.0f;
+        std::uint32_t serial : 31 = 0;
+        std::uint32_t jumps : 1 = 0;
     };
 
     static_assert (std::atomic<Request>::is_always_lock_free);
@@ -52,16 +54,19 @@ private:
 
         std::atomic<Request> request {};
         std::atomic<int> rampLength { 0 };
-        vexa::LinearRamp<float> ramp { 1.0f };
+        vexa::LinearRamp<float> ramp;
         std::uint32_t seenSerial = 0; // the audio thread's
     };
 
     void updateRampLengths() noexcept;
 
-    // Unity, as the parameters' defaults of 0 dB give: a node used without its parameters, as the product's network
-    // holds its gains, passes its signal from the start and does not fade in from silence at a reset. Such a node
-    // smooths over 0.02 ms, about a sample, until it is given a time.
-    std::atomic<float> lastGain { 1.0f }, resetValue { 1.0f };
+    /** Has the voice's request head for the last gain, and takes it as seen. The audio thread's. */
+    void takeLastGain (Voice&) noexcept;
+
+    // A node that was never given a gain is silent, and a reset ramps it from silence to unity, as the parameters'
+    // defaults of 0 dB leave it; a network that holds its gains without their parameters, as the product's does, sets
+    // what it needs. Such a node smooths over 0.02 ms, about a sample, until it is given a time.
+    std::atomic<float> lastGain { 1.0f }, resetValue { 0.0f };
     std::atomic<double> sampleRate { 0.0 }, smoothingTime { 0.02 };
     PolyData<Voice, NumVoices> voices;
 };
