@@ -280,6 +280,11 @@ void ScriptContentComponent::showModalPopup (ScriptPanel& panel, juce::Component
 
 void ScriptContentComponent::showTextInput (TextInputData::Ptr request)
 {
+    // A window built while a request was on its way takes it as the last one asked for, and then gets its delivery too:
+    // deleting the editor for it again would end the input unanswered.
+    if (request != nullptr && request == textInput && textEditor != nullptr)
+        return;
+
     textEditor.reset();
     textInput = std::move (request);
 

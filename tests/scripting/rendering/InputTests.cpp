@@ -395,6 +395,33 @@ TEST_F (InterfaceInput, ATextInputThatAnotherReplacesIsNotAnsweredAndOneThatLose
     EXPECT_EQ (findEditor (view()), nullptr);
 }
 
+TEST_F (InterfaceInput, ATextInputAskedForJustBeforeTheWindowIsBuiltAgainIsShownThereAndAnswered)
+{
+    open (R"(function ask (text) { Content.showModalTextInput ({ text: text }, function (ok, t) { heard.push ([ok, t]); }); })");
+
+    const auto findEditor = [this]() -> juce::TextEditor*
+    {
+        for (auto* child : view().getChildren())
+            if (auto* editor = dynamic_cast<juce::TextEditor*> (child); editor != nullptr && editor->isVisible())
+                return editor;
+
+        return nullptr;
+    };
+
+    // The new window takes the request as the last one asked for, and then its delivery to the old window reaches it too.
+    evaluate ("ask ('name')");
+    rebuildWindow();
+
+    bool delivered = false;
+    juce::MessageManager::callAsync ([&delivered] { delivered = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return delivered; }, 10000));
+
+    ASSERT_NE (findEditor(), nullptr) << "the second delivery ended the input unanswered";
+    EXPECT_EQ (findEditor()->getText(), "name");
+    pressKey (*findEditor(), juce::KeyPress::returnKey);
+    EXPECT_TRUE (hears ("[[true, name]]"));
+}
+
 TEST_F (InterfaceInput, ALabelThatReportsEachKeyPassesOnEachNewTextOnceWhileTheScriptWaits)
 {
     setCallback (JavascriptMidiProcessor::onControl, "heard.push (value);");
