@@ -155,6 +155,69 @@ void resumeAgainstPreparing (benchmark::State& state)
     state.counters["ratio"] = resuming / preparing;
 }
 
+/** A host's preset load as Qtractor makes it while it plays: the state set, then the plug-in turned off and on again
+    at the rate and block size that it is prepared for, each load followed by half a second of blocks at the audio's pace.
+    Only the turn-on is timed: a load that changes the space against one that keeps it ("ratio"). */
+void turnOnAfterAChangingAgainstAKeepingLoad (benchmark::State& state)
+{
+    const Surroundings surroundings;
+    const auto plugin = createPrepared();
+    const auto input = makeNoise (2, blockSize, 1, 0.5f);
+    auto block = input;
+    juce::MidiBuffer midi;
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+
+    const auto withSpace = [&] (int item)
+    {
+        const auto tree = readValueTree (saved);
+        tree.getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "ComboBox1").setProperty ("value", item, nullptr);
+        return writeValueTree (tree);
+    };
+
+    // One of the longest responses, and the shortest, each decoded once before.
+    const std::array spaces { withSpace (2), withSpace (5) };
+    std::vector<double> changing, keeping;
+
+    const auto load = [&] (const juce::MemoryBlock& restored)
+    {
+        plugin->setStateInformation (restored.getData(), (int) restored.getSize());
+        plugin->releaseResources();
+        const auto seconds = measureSeconds ([&] { plugin->prepareToPlay (44100.0, blockSize); });
+
+        for (int i = 0; i < 44100 / 2 / blockSize; ++i)
+        {
+            block.makeCopyOf (input, true);
+            plugin->processBlock (block, midi);
+            juce::Thread::sleep (2);
+        }
+
+        return seconds;
+    };
+
+    for (const auto& space : spaces)
+        load (space);
+
+    for (auto _ : state)
+        for (int i = 0; i < 10; ++i)
+        {
+            changing.push_back (load (spaces[(size_t) i % 2]));
+            keeping.push_back (load (spaces[(size_t) i % 2]));
+        }
+
+    const auto median = [] (std::vector<double> times)
+    {
+        std::ranges::sort (times);
+        return times[times.size() / 2];
+    };
+
+    state.counters["changing_ms"] = 1000.0 * median (changing);
+    state.counters["keeping_ms"] = 1000.0 * median (keeping);
+    state.counters["changing_max_ms"] = 1000.0 * std::ranges::max (changing);
+    state.counters["ratio"] = median (changing) / median (keeping);
+}
+
 void memoryOfAFurtherInstance (benchmark::State& state)
 {
     const Surroundings surroundings;
@@ -387,5 +450,6 @@ BENCHMARK (restoreChangingAgainstKeepingTheSpace)->Iterations (3);
 BENCHMARK (startingAgainstDecodingAllResponses)->Iterations (3);
 BENCHMARK (memoryOfAFurtherInstance)->Iterations (1);
 BENCHMARK (resumeAgainstPreparing)->Iterations (3);
+BENCHMARK (turnOnAfterAChangingAgainstAKeepingLoad)->Iterations (2);
 } // namespace
 } // namespace vexa::test
