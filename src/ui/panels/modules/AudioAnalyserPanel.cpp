@@ -87,7 +87,8 @@ std::unique_ptr<juce::Component> AudioAnalyserPanel::createContentComponent (int
         return nullptr;
 
     // A view draws with the buffer's property object, and a spectrum can't be drawn from any other kind: each view gives the
-    // effect the preview type of its own kind.
+    // effect the preview type of its own kind. A new effect's type is none of them, and its views would draw nothing; so the
+    // effect saves the kind that was shown last, which gives its views the same kind when it is restored.
     constexpr std::array previewTypes { AnalyserEffect::GoniometerPreview, AnalyserEffect::OscilloscopePreview,
                                         AnalyserEffect::SpectrumPreview };
 
