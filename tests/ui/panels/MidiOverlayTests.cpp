@@ -202,6 +202,41 @@ TEST_F (MidiOverlays, TheDropAreaIsDrawnByTheControllersScriptedLookWhateverLook
     dropper.setLookAndFeel (nullptr);
 }
 
+TEST_F (MidiOverlays, TheDropAreaWritesInItsOwnFontWhateverFontThePanelHas)
+{
+    struct Recording final : juce::LookAndFeel_V4, MidiFileDragAndDropperLookAndFeelMethods
+    {
+        explicit Recording (juce::Font& font) : lastFont (font) {}
+
+        void drawMidiDropper (juce::Graphics&, juce::Rectangle<float>, const juce::String&, juce::Component&, const State& state) override
+        {
+            lastFont = state.font;
+        }
+
+        juce::Font& lastFont;
+    };
+
+    struct Held final : juce::ReferenceCountedObject
+    {
+    };
+
+    juce::Font lastFont (1.0f);
+    controller.getService<ScriptLookAndFeelMaker>().create = [&lastFont] (MainController&) { return std::make_unique<Recording> (lastFont); };
+    controller.setCurrentScriptLookAndFeel (new Held());
+
+    // The panel restyles only the overlay's colours.
+    root.setContent (json (R"({ "Type": "MidiOverlayPanel", "ProcessorId": "Player", "Index": 0, "Font": "Oxygen Bold", "FontSize": 22 })"));
+    auto* dropper = dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel()).getContent<MidiFileDragAndDropper>();
+    ASSERT_NE (dropper, nullptr);
+    paintToImage (*dropper);
+
+    EXPECT_EQ (lastFont.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+    EXPECT_EQ (lastFont.getStyleFlags(), juce::Font::plain);
+    EXPECT_FLOAT_EQ (lastFont.getHeight(), 14.0f);
+
+    controller.setCurrentScriptLookAndFeel (nullptr);
+}
+
 TEST_F (MidiOverlays, TheLooperAddsLoopsOfTheSelectedLength)
 {
     auto& looper = open<MidiLooper> (2);

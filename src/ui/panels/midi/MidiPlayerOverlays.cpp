@@ -647,7 +647,6 @@ std::unique_ptr<juce::Component> MidiOverlayPanel::createContentComponent (int i
     for (const auto& [id, colour] : colours)
         component->setColour (id, findPanelColour (colour));
 
-    overlay->setFont (getFont());
     overlay.release();
     return std::unique_ptr<juce::Component> (component);
 }

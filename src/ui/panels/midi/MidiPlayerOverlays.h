@@ -12,7 +12,7 @@
 // The overlays that show and edit a MIDI player's sequences, and the panel that shows one of them.
 namespace vexa
 {
-/** The base of an overlay: a follower of the player's sequences with the colours and the font that its panel sets. */
+/** The base of an overlay: a follower of the player's sequences, with the colours that its panel sets and a font of its own. */
 class MidiPlayerOverlay : public MidiPlayerBaseType
 {
 public:
@@ -37,8 +37,6 @@ public:
     };
 
     using MidiPlayerBaseType::MidiPlayerBaseType;
-
-    void setFont (const juce::Font& newFont) { font = newFont; }
 
 protected:
     juce::Font font { 14.0f };
