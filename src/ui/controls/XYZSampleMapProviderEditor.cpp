@@ -44,7 +44,13 @@ void XYZSampleMapProviderEditor::setEditedObject (ComplexDataUIBase* object)
         {
             provider = own;
             const auto& handler = own->getMainController()->getExpansionHandler().getCurrentFileHandler();
-            comboBox.addItemList (handler.getPools().getSampleMapPool().getLoadedReferenceStrings(), 1);
+            // Every map of the pool, loaded or not: those that the product embeds are loaded only once chosen.
+            juce::StringArray names;
+
+            for (const auto& reference : handler.getPools().getSampleMapPool().collectReferences())
+                names.add (reference.getReferenceString());
+
+            comboBox.addItemList (names, 1);
         }
     }
 

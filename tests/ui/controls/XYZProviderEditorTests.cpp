@@ -1,4 +1,5 @@
 #include "modules/sampler/SamplerFixture.h"
+#include "pools/PoolFixtures.h"
 #include "pools/expansions/ExpansionHandler.h"
 #include "support/Painting.h"
 #include "ui/controls/XYZSFZProviderEditor.h"
@@ -139,6 +140,41 @@ TEST (XYZSampleMapProviderEditor, OffersTheMapsOfTheCurrentExpansion)
     editor.setEditedObject (&buffer);
     ASSERT_EQ (editor.getComboBox().getNumItems(), 1);
     EXPECT_EQ (editor.getComboBox().getItemText (0), kit.getReferenceString());
+}
+
+TEST_F (XYZProviderEditorTest, OffersEveryMapOfThePoolAndNotOnlyThoseLoaded)
+{
+    std::vector<juce::File> files;
+
+    for (const auto* name : { "Kit", "Brass" })
+    {
+        files.push_back (folder / (juce::String (name) + ".xml"));
+        ASSERT_TRUE (juce::ValueTree ("samplemap", { { "ID", name }, { "SaveMode", 0 } }).createXml()->writeTo (files.back()));
+    }
+
+    auto& maps = controller.getPools().getSampleMapPool();
+    ASSERT_TRUE (maps.getDataProvider().restorePool (packPool (FileHandlerBase::SampleMaps, { files[0], files[1] })));
+    ASSERT_EQ (maps.getNumLoadedEntries(), 0);
+
+    buffer.setXYZProvider ("SampleMap");
+    const auto offered = [this]
+    {
+        XYZSampleMapProviderEditor editor;
+        editor.setEditedObject (&buffer);
+        juce::StringArray items;
+
+        for (int i = 0; i < editor.getComboBox().getNumItems(); ++i)
+            items.add (editor.getComboBox().getItemText (i));
+
+        return items.joinIntoString (", ");
+    };
+
+    EXPECT_EQ (offered(), "{PROJECT_FOLDER}Kit.xml, {PROJECT_FOLDER}Brass.xml");
+
+    // One that is loaded is offered once.
+    const auto brass = maps.loadFromReference (PoolHelpers::Reference (&controller, "{PROJECT_FOLDER}Brass.xml", FileHandlerBase::SampleMaps));
+    ASSERT_NE (brass.getData(), nullptr);
+    EXPECT_EQ (offered(), "{PROJECT_FOLDER}Brass.xml, {PROJECT_FOLDER}Kit.xml");
 }
 
 TEST_F (XYZProviderEditorTest, ASlotInSampleSetModeShowsTheEditorOfItsProvider)
