@@ -36,6 +36,41 @@ TEST (ReplaceFile, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ (folder.get().findChildFiles (juce::File::findFiles, true).size(), 1);
 }
 
+TEST (CompressedTreeFile, ReadsBackAsTheTreeFromOneZlibStream)
+{
+    const TemporaryFolder folder;
+    const auto file = folder / "Presets/archive.dat";
+    ASSERT_TRUE (replaceFileWithText (file, "an older archive that is longer than what replaces it").wasOk());
+
+    const juce::ValueTree tree ("Archive", { { "Name", "Hall" }, { "Gain", 0.5 } }, { juce::ValueTree ("Preset", { { "Index", 3 } }) });
+    juce::MemoryOutputStream streamed;
+    tree.writeToStream (streamed);
+
+    // An invalid tree is an empty name and two counts of 0, as JUCE writes one.
+    for (const auto& [source, expected] : { std::pair (tree, streamed.getMemoryBlock()), std::pair (juce::ValueTree(), juce::MemoryBlock ("\0\0\0", 3)) })
+    {
+        ASSERT_TRUE (writeCompressedValueTreeFile (source, file).wasOk());
+
+        juce::MemoryBlock written;
+        ASSERT_TRUE (file.loadFileAsData (written));
+        ASSERT_GE (written.getSize(), 2u);
+        EXPECT_EQ ((int) written[0] & 0xff, 0x78) << "deflate with a window of 2^15 bytes";
+        EXPECT_EQ ((int) written[1] & 0xff, 0xda) << "at the highest level";
+
+        juce::MemoryInputStream compressed (written, false);
+        juce::GZIPDecompressorInputStream inflater (compressed);
+        juce::MemoryOutputStream inflated;
+        inflated.writeFromInputStream (inflater, -1);
+        EXPECT_EQ (inflated.getMemoryBlock(), expected);
+
+        juce::MemoryInputStream again (written, false);
+        juce::GZIPDecompressorInputStream reader (again);
+        EXPECT_TRUE (juce::ValueTree::readFromStream (reader).isEquivalentTo (source));
+    }
+
+    EXPECT_TRUE (writeCompressedValueTreeFile (tree, file.getChildFile ("below a file")).failed());
+}
+
 TEST (ReplaceFile, MovesOverATargetThatGivesWayOnALaterAttempt)
 {
     // A folder in the target's place makes each move fail until it is gone; the pause between two attempts is the test's.
