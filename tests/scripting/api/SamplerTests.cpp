@@ -108,8 +108,8 @@ TEST_F (SamplerApi, PatternsSelectAddSubtractAndIntersect)
                           { "Sampler.selectSounds(\"kick&snare\"); Sampler.getNumSelectedSounds()", "1" },
                           { "Sampler.selectSounds(\"sub:kick&kick_x\"); Sampler.getNumSelectedSounds()", "1" },
                           { "Sampler.selectSounds(\"add:snare&y\"); Sampler.getNumSelectedSounds()", "2" },
-                          // A join after "sub:" changes nothing, since its part "sub:kick" finds nothing.
-                          { "Sampler.selectSounds(\".\"); Sampler.selectSounds(\"sub:kick&snare\"); Sampler.getNumSelectedSounds()", "3" },
+                          // A join after "sub:" takes out the sounds that every part matches.
+                          { "Sampler.selectSounds(\".\"); Sampler.selectSounds(\"sub:kick&snare\"); Sampler.getNumSelectedSounds()", "2" },
                           { "[Sampler.createListFromScriptSelection()[0].get(Sampler.FileName).indexOf(\"kick_x\") != -1, Sampler.createListFromScriptSelection()[1].get(Sampler.FileName).indexOf(\"snare_y\") != -1]", "[true, true]" },
                           { "Sampler.selectSounds(\"kick&snare\"); Sampler.getNumSelectedSounds()", "1" },
                           { "Sampler.selectSounds(\"add:[\"); Sampler.getNumSelectedSounds()", "1" },
