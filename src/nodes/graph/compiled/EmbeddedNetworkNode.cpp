@@ -138,6 +138,7 @@ Node* createEmbedded (DspNetwork* parent, juce::ValueTree nodeTree, const juce::
 {
     auto node = std::make_unique<Node> (parent, std::move (nodeTree));
     auto& hosted = node->getOpaqueNode().template create<EmbeddedNetworkNode>();
+    node->initialiseHosted (*node);
 
     // The nested network has no data slots of its own, and so uses its processor's data.
     HostHelpers::setNumDataObjectsFromValueTree (node->getOpaqueNode(), node->getValueTree());

@@ -24,8 +24,9 @@ NodeBase* createCompiledNode (const std::shared_ptr<dll::FactoryBase>& factory, 
 
     node->factory = factory;
 
+    // Initialised before its data holder binds its objects, so that its initialise can't undo them.
+    node->initialiseHosted (*node);
     node->setupDataEditor (*node, std::same_as<Node, InterpretedModNode>);
-
     node->postInit();
     return node.release();
 }

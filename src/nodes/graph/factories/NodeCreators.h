@@ -20,6 +20,7 @@ NodeBase* createInterpretedNode (DspNetwork* network, juce::ValueTree tree)
     if constexpr (requires { object.slot; })
         node->dataSlot = &object.slot;
 
+    node->initialiseHosted (*node);
     node->postInit();
     return node.release();
 }

@@ -208,7 +208,6 @@ InterpretedNode::~InterpretedNode() = default;
 
 void InterpretedNode::postInit()
 {
-    obj.initialise (*this);
     initParameterData (createInternalParameterList());
     obj.setBypassed (isBypassed());
 }
@@ -269,7 +268,6 @@ InterpretedModNode::~InterpretedModNode() = default;
 
 void InterpretedModNode::postInit()
 {
-    obj.initialise (*this);
     initParameterData (createInternalParameterList());
     obj.setBypassed (isBypassed());
     initConnectionSourceListeners();
@@ -331,7 +329,6 @@ InterpretedCableNode::~InterpretedCableNode() = default;
 
 void InterpretedCableNode::postInit()
 {
-    getOpaqueNode().initialise (*this);
     initParameterData (createInternalParameterList());
     initConnectionSourceListeners();
 }

@@ -102,6 +102,9 @@ public:
     const OpaqueNode& getOpaqueNode() const noexcept { return const_cast<InterpretedNodeBase*> (this)->getOpaqueNode(); }
     const NodeTraits& getHostedTraits() const noexcept { return getOpaqueNode().getTraits(); }
 
+    /** The hosted initialise, with the node that hosts it: once the object is made, before postInit(). */
+    void initialiseHosted (NodeContext& hostingNode) { obj.initialise (hostingNode); }
+
     /** What the hosted code describes, through the wrapper where there is one. */
     NodeParameterDataList getHostedParameters()
     {
@@ -165,7 +168,7 @@ public:
     NodeParameterDataList createInternalParameterList() override { return getHostedParameters(); }
     void* getObjectPtr() override { return getOpaqueNode().getObjectPtr(); }
 
-    /** The creator's steps after the hosted object exists: its initialise, then the parameters. */
+    /** The creator's step after the hosted object is initialised: the parameters, over what the tree stores. */
     void postInit();
 };
 

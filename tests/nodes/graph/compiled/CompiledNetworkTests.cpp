@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace vexa::test
 {
 using namespace nodalis;
@@ -199,6 +201,31 @@ TEST_F (CompiledNetworks, AProjectNodeHostsTheCompiledCodeWithItsSlots)
     network.getRootNode()->getValueTree().getChildWithName ("Nodes").removeAllChildren (nullptr);
     network.deleteIfUnused ("hosted");
     EXPECT_EQ (factory->releasedWhileFull, 1);
+}
+
+namespace
+{
+/** Keeps how many data objects had reached it when it was initialised. */
+struct InitialiseWatch : CompiledProbe<probeId>
+{
+    void initialise (NodeContext&) { receivedBeforeInitialise = (int) received.size(); }
+
+    int receivedBeforeInitialise = -1;
+};
+} // namespace
+
+/** A compiled node is initialised before its data holder gives it its objects, so that its initialise can't undo them. */
+TEST_F (CompiledNetworks, AProjectNodeIsInitialisedBeforeItGetsItsData)
+{
+    factory->registerNode<InitialiseWatch>();
+
+    auto& network = restore (makeNetwork ("outer", makeNode ("container.chain", "outer", { makeNode ("project.probe", "hosted") })));
+    auto* node = dynamic_cast<InterpretedNode*> (network.getNodeWithId ("hosted"));
+    ASSERT_NE (node, nullptr);
+    auto& watch = *static_cast<InitialiseWatch*> (node->getOpaqueNode().getObjectPtr());
+
+    EXPECT_EQ (watch.receivedBeforeInitialise, 0);
+    EXPECT_FALSE (watch.received.empty());
 }
 
 /** A network that the factory also has starts frozen from its root's values; switching moves them across both ways,
