@@ -374,7 +374,7 @@ void DspNetwork::setUseFrozenNode (bool shouldBeFrozen)
 
 void DspNetwork::setExternalData (const plyx::ExternalData& block, int index)
 {
-    if (projectNodeHolder->isEnabled())
+    if (hasCompiledNode())
         projectNodeHolder->getNode().setExternalData (block, index);
 }
 

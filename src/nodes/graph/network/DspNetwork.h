@@ -258,7 +258,9 @@ public:
 
     ProjectNodeHolder& getProjectNodeHolder() noexcept { return *projectNodeHolder; }
 
-    /** Hands a data object to the compiled node while it is frozen; the graph's nodes bind theirs through their slots. */
+    /** Hands a data object to the compiled node, frozen or not, so that it has it once frozen; nothing without one. The
+        graph's nodes bind theirs through their slots.
+    */
     void setExternalData (const plyx::ExternalData&, int index);
 
     /** Records an error for a root whose "ID" is not the network's, or clears it once they agree. A prepare that clears

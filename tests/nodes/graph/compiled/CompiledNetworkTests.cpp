@@ -523,6 +523,33 @@ TEST_F (CompiledNetworks, DataReachesTheNestedCompiledNodeOnceItsNetworkIsSet)
     EXPECT_EQ (probe.received.back().index, 4);
 }
 
+/** Data given to a network reaches its compiled node whether or not the network is frozen, and a network without one
+    takes it without a word.
+*/
+TEST_F (CompiledNetworks, DataGivenToTheNetworkReachesItsCompiledNodeAlsoWhenNotFrozen)
+{
+    factory->registerNode<CompiledProbe<probeId>>();
+    auto& network = restore (makeNetworkWithParameters ("probe", 2));
+    auto& probe = probeIn<probeId> (network.getProjectNodeHolder().getNode());
+    const plyx::ExternalData block (holder.audioFile.get());
+
+    network.setUseFrozenNode (false);
+    ASSERT_FALSE (network.isFrozen());
+    const auto before = probe.received.size();
+    network.setExternalData (block, 2);
+    ASSERT_EQ (probe.received.size(), before + 1);
+    EXPECT_EQ (probe.received.back().object, holder.audioFile.get());
+    EXPECT_EQ (probe.received.back().index, 2);
+
+    network.setUseFrozenNode (true);
+    network.setExternalData (block, 0);
+    EXPECT_EQ (probe.received.size(), before + 2);
+
+    DspNetwork::Ptr plain (new DspNetwork (holder, makeNetwork ("plain", makeNode ("container.chain", "plain")), false));
+    ASSERT_FALSE (plain->hasCompiledNode());
+    plain->setExternalData (block, 0);
+}
+
 /** An error from switching "Frozen" on is recorded for the node, and the nested network stays as it was. */
 TEST_F (CompiledNetworks, AnErrorFromFreezingIsRecordedForTheNode)
 {
