@@ -185,6 +185,48 @@ TEST_F (Nodes, APropertyValueObjectFollowsItsEntryAtOnceAndWritesWithUndo)
     EXPECT_FALSE (gain.hasProperty ("Nothing"));
 }
 
+/** A node that asks past the loading state gets the manager while its network loads, as long as undo is on and the
+    manager is not itself undoing; the plain answer has none while loading.
+*/
+TEST_F (Nodes, ANodeThatAsksPastTheLoadingGetsTheManagerWhileItsNetworkLoads)
+{
+    auto& gain = node ("gain");
+    EXPECT_EQ (gain.getNetworkUndoManager (true), nullptr) << "undo is off";
+
+    network->setEnableUndoManager (true);
+    auto* manager = network->getUndoManager (true);
+
+    {
+        const DspNetwork::ScopedLoading loading (*network);
+        EXPECT_EQ (gain.getNetworkUndoManager (false), nullptr);
+        EXPECT_EQ (gain.getNetworkUndoManager (true), manager);
+    }
+
+    EXPECT_EQ (gain.getNetworkUndoManager (false), manager);
+
+    struct Ask : juce::UndoableAction
+    {
+        explicit Ask (NodeBase& n) : node (n) {}
+        bool perform() override { return true; }
+
+        bool undo() override
+        {
+            duringUndo = node.getNetworkUndoManager (true);
+            return true;
+        }
+
+        NodeBase& node;
+        juce::UndoManager* duringUndo = nullptr;
+    };
+
+    auto* ask = new Ask (gain);
+    manager->perform (ask);
+    ask->duringUndo = manager;
+    manager->undo();
+    EXPECT_EQ (ask->duringUndo, nullptr) << "nothing is recorded while the manager undoes";
+    network->setEnableUndoManager (false);
+}
+
 TEST_F (Nodes, AScriptMovesANodeIntoTheRootByTheNetworkAndOutOfTheGraphByAPlainNode)
 {
     auto& a = node ("a");

@@ -125,10 +125,15 @@ juce::UndoManager* NodeBase::getNetworkUndoManager (bool ignoreLoading) const
 {
     auto* network = getRootNetwork();
 
-    if (network == nullptr || (network->isLoading() && ! ignoreLoading))
+    if (network == nullptr)
         return nullptr;
 
-    return network->getUndoManager();
+    if (! ignoreLoading)
+        return network->getUndoManager();
+
+    // Past the loading state, but undo still has to be on, and the manager must not be undoing or redoing itself.
+    auto* manager = network->getUndoManager (true);
+    return manager != nullptr && ! manager->isPerformingUndoRedo() ? manager : nullptr;
 }
 
 juce::ValueTree NodeBase::getParameterTree() { return data.getOrCreateChildWithName (PropertyIds::Parameters, getUndoManager()); }
