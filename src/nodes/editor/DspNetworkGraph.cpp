@@ -489,7 +489,7 @@ void DspNetworkGraph::paintOverChildren (juce::Graphics& g)
             auto* targetNode = targetKnob->getNode();
             auto* clone = targetNode->findParentCloneNode();
 
-            if (clone == nullptr || sourceNode->findParentCloneNode() != nullptr)
+            if (clone == nullptr || sourceNode->isInsideClone())
                 continue;
 
             const auto path = clone->getIndexPath (targetKnob->getParameterTree());

@@ -191,7 +191,7 @@ void NodeComponent::Header::paint (juce::Graphics& g)
     auto free = w - std::min (w, h);
     const auto bypassed = node->isBypassed();
 
-    if (node->findParentCloneNode() != nullptr)
+    if (node->isInsideClone())
     {
         const auto m = std::min (free, h);
         g.setColour (juce::Colours::white.withAlpha (bypassed ? 0.05f : 0.2f));

@@ -544,8 +544,8 @@ bool ParameterSlider::isInterestedInDragSource (const SourceDetails& details)
             modSource != nullptr && dynamic_cast<parameter::clone_holder*> (modSource->getParameterHolder()) != nullptr)
             return getCloneIndex (n) == 0 ? true : refuse();
 
-        const auto sourceInClone = sourceNode->findParentCloneNode() != nullptr;
-        const auto targetInClone = n->findParentCloneNode() != nullptr;
+        const auto sourceInClone = sourceNode->isInsideClone();
+        const auto targetInClone = n->isInsideClone();
 
         // A local cable's strip connects send and receive nodes, and is no source of a value.
         if (sourceInClone == targetInClone)

@@ -227,6 +227,20 @@ TEST_F (Nodes, ANodeThatAsksPastTheLoadingGetsTheManagerWhileItsNetworkLoads)
     network->setEnableUndoManager (false);
 }
 
+TEST_F (NetworkFixture, ANodeKnowsWhetherAClonerHoldsIt)
+{
+    DspNetwork::Ptr network (new DspNetwork (
+        holder,
+        makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("container.clone", "clone", { makeNode ("container.chain", "c1", { makeNode ("core.gain", "g") }) }), makeNode ("core.gain", "outside") })),
+        false));
+
+    for (const auto* id : { "g", "c1" })
+        EXPECT_TRUE (network->getNodeWithId (id)->isInsideClone()) << id;
+
+    for (const auto* id : { "clone", "outside", "net" })
+        EXPECT_FALSE (network->getNodeWithId (id)->isInsideClone()) << id;
+}
+
 TEST_F (Nodes, AScriptMovesANodeIntoTheRootByTheNetworkAndOutOfTheGraphByAPlainNode)
 {
     auto& a = node ("a");

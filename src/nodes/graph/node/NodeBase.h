@@ -160,6 +160,9 @@ public:
 
     /** The closest clone container above the node, or null. The node itself is never the answer. */
     CloneNode* findParentCloneNode() const;
+
+    /** Whether a clone container lies above the node. */
+    bool isInsideClone() const { return findParentCloneNode() != nullptr; }
     void setParentNode (NodeBase*);
 
     /** While setParent() moves it or an ancestor. */
