@@ -52,8 +52,10 @@ private:
 };
 
 /** Build a node over the node's tree that runs the network of the stored tree nested inside the parent, with an
-    output (the nested network's modulation value) or without. A stored tree that is not valid records an
-    initialisation error for the node, which then passes audio unchanged.
+    output (the nested network's modulation value) or without. A stored tree that is not valid makes no nested network
+    and records an initialisation error for the node, which silences the outer network as any error does, so that its
+    input passes unchanged: without the error, the loss of the stored network would go unseen, the node passing its
+    input as though it ran it.
 */
 InterpretedModNode* createEmbeddedModNode (DspNetwork* parent, juce::ValueTree nodeTree, const juce::ValueTree& networkTree, bool dataFlag);
 InterpretedNode* createEmbeddedNode (DspNetwork* parent, juce::ValueTree nodeTree, const juce::ValueTree& networkTree, bool dataFlag);

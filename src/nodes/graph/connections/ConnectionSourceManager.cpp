@@ -109,6 +109,7 @@ juce::var ConnectionSourceManager::addTarget (Parameter& target)
         return {};
 
     // One source for each parameter: a second is refused without a word, while this one asking again gets its connection.
+    // Two would fight over its value, as a parameter's own addConnectionFrom refuses them too.
     if ((bool) target.getTreeWithValue()[PropertyIds::Automated] && ! isConnectedTo (target))
         return {};
 

@@ -222,7 +222,8 @@ void DspNetwork::prepareToPlay (double sampleRate, double blockSize)
 
     currentSpecs.polyHandler = getRootPolyHandler();
 
-    // An error of the root itself stays here, for the root, and silences the network until a prepare succeeds.
+    // An error of the root itself stays here, for the root, and silences the network until a prepare succeeds: thrown
+    // on, it would reach the host through the processor's prepare, which catches nothing.
     errorList.clearErrors (root);
 
     try
@@ -274,6 +275,7 @@ void DspNetwork::renderBlock (const ProcessDataDyn& block) noexcept
     // The error list speaks of the graph's nodes and silences the graph; the compiled node needs only its own specs.
     const auto canRender = [this] { return projectNodeHolder->isEnabled() ? projectNodeHolder->isReady() : errorList.getNumErrors() == 0; };
 
+    // The compiled path tries the lock too: it is prepared under the write lock, and a block beside that would race it.
     if (const vexa::SpinReadWriteLock::ScopedTryReadLock guard (&lock); guard && canRender())
     {
         // Each prepare, under the write lock, gives a node the flag as it stands; this tells those prepared before.
@@ -311,6 +313,7 @@ void DspNetwork::handleEvent (vexa::VexaEvent& event) noexcept
 
     auto& lock = getNetworkLock();
 
+    // Tried on either path, as for a block: an event handled while a prepare remakes the nodes would race it.
     if (const vexa::SpinReadWriteLock::ScopedTryReadLock guard (&lock); guard)
     {
         if (projectNodeHolder->isEnabled())
@@ -400,6 +403,7 @@ juce::UndoManager* DspNetwork::getUndoManager (bool ignorePending)
     if (ignorePending)
         return &undoManager;
 
+    // Not while loading either: the defaults and bindings that a load writes are no edit, and would fill the history.
     if (isLoading() || undoManager.isPerformingUndoRedo())
         return nullptr;
 

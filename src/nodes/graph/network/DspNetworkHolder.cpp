@@ -129,6 +129,7 @@ void DspNetwork::Holder::clearAllNetworks()
     {
         const WriteLock guard (networkLock);
         leaving.swapWith (networks);
+        // The nested networks of the ones that go: kept, they would pile up with every restore, never to be used again.
         leavingEmbedded.swapWith (embeddedNetworks);
         activeNetwork = nullptr;
     }

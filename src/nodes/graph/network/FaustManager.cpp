@@ -66,7 +66,8 @@ vexa::SafeFunctionCall::Status DspNetwork::FaustManager::compileFile (const juce
                 alive = manager->listeners;
             }
 
-            // A compilation that every listener accepts clears the error of the one before.
+            // A compilation that every listener accepts clears the error of the one before, which would else be reported
+            // after the success.
             juce::String message;
 
             for (auto& listener : alive)

@@ -298,7 +298,8 @@ void InterpretedModNode::processStereoFrame (std::span<float, 2> frame) noexcept
 
 void InterpretedModNode::handleVexaEvent (vexa::VexaEvent& event) noexcept
 {
-    // The node hears every event, as other nodes do; while bypassed, nothing asks it for a value.
+    // The node hears every event, as other nodes do; while bypassed, nothing asks it for a value, or a node switched off
+    // would still move its targets at every note, as it does not after a block.
     getOpaqueNode().handleVexaEvent (event);
 
     if (! obj.isBypassed())

@@ -290,14 +290,45 @@ TEST_F (CompiledNetworks, ANetworkWithACompiledFormStartsFrozenAndSwitchesWithIt
     EXPECT_GT (hasAudioFile(), before);
 }
 
-/** The audio thread renders the frozen network, with events and its output, while another thread prepares it again. */
+namespace
+{
+/** Counts its blocks, and those that came while it was being prepared. */
+struct PrepareWatch : CompiledProbe<probeId>
+{
+    void prepare (const PrepareSpecs&)
+    {
+        preparing = true;
+
+        // Gives a block that would run beside the prepare its chance to.
+        for (int i = 0; i < 100; ++i)
+            std::this_thread::yield();
+
+        preparing = false;
+    }
+
+    void process (const ProcessDataDyn& block) noexcept
+    {
+        ++blocks;
+        blocksInPrepare += preparing ? 1 : 0;
+        CompiledProbe::process (block);
+    }
+
+    std::atomic<bool> preparing { false };
+    std::atomic<int> blocks { 0 }, blocksInPrepare { 0 };
+};
+} // namespace
+
+/** The audio thread renders the frozen network, with events and its output, while another thread prepares it again;
+    no block runs inside a prepare.
+*/
 TEST_F (CompiledNetworks, AFrozenNetworkRendersWhileAnotherThreadPrepares)
 {
-    factory->registerNode<CompiledProbe<probeId>>();
+    factory->registerNode<PrepareWatch>();
     auto& network = restore (makeNetworkWithParameters ("probe", 2));
     ASSERT_TRUE (network.isFrozen());
     network.setNumChannels (2);
     network.prepareToPlay (44100.0, 64.0);
+    auto& watch = *static_cast<PrepareWatch*> (network.getProjectNodeHolder().getNode().getObjectPtr());
 
     std::atomic<bool> done { false };
 
@@ -316,7 +347,7 @@ TEST_F (CompiledNetworks, AFrozenNetworkRendersWhileAnotherThreadPrepares)
                       juce::AudioBuffer<float> block (2, 64);
                       auto event = VexaEvent (VexaEvent::Type::NoteOn, 64, 127);
 
-                      while (! done)
+                      while (! done || watch.blocks == 0)
                       {
                           block.clear();
                           network.process (block);
@@ -327,6 +358,8 @@ TEST_F (CompiledNetworks, AFrozenNetworkRendersWhileAnotherThreadPrepares)
                   });
 
     EXPECT_TRUE (network.isFrozen());
+    EXPECT_GT (watch.blocks.load(), 0);
+    EXPECT_EQ (watch.blocksInPrepare.load(), 0) << "a block ran inside a prepare";
 }
 
 /** The error list silences the graph only: the compiled node renders whatever errors the graph's nodes have. */
