@@ -1,4 +1,5 @@
 #include "nodes/graph/NetworkFixture.h"
+#include "nodes/graph/ProbeNode.h"
 #include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/graph/node/Parameter.h"
@@ -41,6 +42,93 @@ TEST_F (NetworkFixture, BuildsAChainFromItsTreeAndRendersThroughIt)
 
     EXPECT_NEAR (buffer.getSample (0, 511), 0.5f, 1.0e-4f);
     EXPECT_NEAR (buffer.getSample (1, 511), 0.5f, 1.0e-4f);
+}
+
+/** A tree without a root still makes a network that can be prepared, and whose blocks pass as they are; the defaults
+    fill only what the tree lacks.
+*/
+TEST_F (NetworkFixture, ANetworkWithoutARootIsPreparedAndLeavesItsBlocksAndKeepsWhatItsTreeStores)
+{
+    NetworkHolderEffect polyphonic { &controller, true };
+    const juce::ValueTree stored ("Network", { { "ID", "net" }, { "AllowPolyphonic", false } }), bare ("Network", { { "ID", "bare" } });
+    DspNetwork::Ptr network (new DspNetwork (polyphonic, stored, true)), other (new DspNetwork (polyphonic, bare, true));
+
+    EXPECT_EQ (network->getRootNode(), nullptr);
+    EXPECT_FALSE ((bool) stored["AllowPolyphonic"]);
+    EXPECT_TRUE ((bool) bare["AllowPolyphonic"]);
+    EXPECT_EQ (stored["Version"].toString(), "0.0.0");
+    EXPECT_EQ ((int) stored["CompileChannelAmount"], 2);
+
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 512.0);
+    EXPECT_TRUE (network->isPrepared());
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    buffer.setSample (1, 100, 0.25f);
+    network->process (buffer);
+    EXPECT_EQ (buffer.getSample (1, 100), 0.25f);
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 512), 0.0f);
+}
+
+/** With no channels a prepare only stores its rate and block size, which the first width set then prepares with; the
+    same width again prepares nothing.
+*/
+TEST_F (NetworkFixture, APrepareWithoutChannelsWaitsForAWidth)
+{
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net")), false));
+    addProbeFactory (*network);
+    network->getRootNode()->getValueTree().getOrCreateChildWithName ("Nodes", nullptr).appendChild (makeNode ("test.probe", "probe"), nullptr);
+    auto* probe = dynamic_cast<ProbeNode*> (network->getNodeWithId ("probe"));
+    ASSERT_NE (probe, nullptr);
+
+    network->prepareToPlay (44100.0, 256.0);
+    EXPECT_FALSE (network->isPrepared());
+    EXPECT_EQ (probe->preparedSpecs.sampleRate, 0.0);
+
+    network->setNumChannels (2);
+    EXPECT_TRUE (network->isPrepared());
+    EXPECT_EQ (probe->preparedSpecs.sampleRate, 44100.0);
+    EXPECT_EQ (probe->preparedSpecs.blockSize, 256);
+    EXPECT_EQ (probe->preparedSpecs.numChannels, 2);
+
+    probe->preparedSpecs = {};
+    network->setNumChannels (2);
+    EXPECT_EQ (probe->preparedSpecs.sampleRate, 0.0);
+}
+
+/** While the manager undoes, the network gives no manager for new changes, unless asked for it whatever is pending. */
+TEST_F (NetworkFixture, AnUndoInProgressRecordsNothingNew)
+{
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net")), false));
+    network->setEnableUndoManager (true);
+    auto* manager = network->getUndoManager (true);
+    ASSERT_NE (manager, nullptr);
+
+    using Answers = std::pair<juce::UndoManager*, juce::UndoManager*>;
+
+    struct Ask : juce::UndoableAction
+    {
+        Ask (DspNetwork& n, std::vector<Answers>& a) : network (n), answers (a) {}
+
+        bool perform() override { return ask(); }
+        bool undo() override { return ask(); }
+
+        bool ask()
+        {
+            answers.push_back ({ network.getUndoManager (false), network.getUndoManager (true) });
+            return true;
+        }
+
+        DspNetwork& network;
+        std::vector<Answers>& answers;
+    };
+
+    std::vector<Answers> answers;
+    manager->perform (new Ask (*network, answers));
+    manager->undo();
+    EXPECT_EQ (answers, (std::vector<Answers> { { manager, manager }, { nullptr, manager } }));
+    network->setEnableUndoManager (false);
 }
 
 TEST_F (NetworkFixture, TheRoutingAndControlFamiliesListTheirTypesInTheirOrderOnce)
@@ -212,6 +300,15 @@ TEST_F (NetworkFixture, OnlyAPolyphonicNetworkOrAMidiChainSendsEventsToANode)
     EXPECT_THROW (NodeBase::checkMidiChainParent (mono->getNodeWithId ("gain")), Error);
     EXPECT_NO_THROW (NodeBase::checkMidiChainParent (poly->getNodeWithId ("gain")));
     EXPECT_NO_THROW (NodeBase::checkMidiChainParent (nullptr));
+
+    // A MIDI chain anywhere above the node hands it the events, also through a container between.
+    DspNetwork::Ptr chained (new DspNetwork (
+        holder,
+        makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("container.midichain", "events", { makeNode ("container.chain", "inner", { makeNode ("core.gain", "deep") }) }) })),
+        false));
+    EXPECT_NO_THROW (NodeBase::checkMidiChainParent (chained->getNodeWithId ("deep")));
+    EXPECT_NO_THROW (NodeBase::checkMidiChainParent (chained->getNodeWithId ("inner")));
+    EXPECT_THROW (NodeBase::checkMidiChainParent (chained->getNodeWithId ("events")), Error);
 }
 
 TEST_F (NetworkFixture, FindsTheParameterOfARuntimeTargetBelowANode)
