@@ -49,13 +49,18 @@ TEST_F (AudioThreadAttributes, AConvolutionLeavesAFileLoadedOnTheAudioThreadToIt
     auto module = make ("Convolution");
     auto& effect = dynamic_cast<ConvolutionEffect&> (*module);
 
-    // While a block of the effect's is under way, the loader waits for it to fix the hand-over, so a reload left to the
-    // loader is still under way when it is looked at; one made on the audio thread has ended before the load returns.
-    auto& activity = effect.getHostActivity();
-    activity.beginBlock();
-    onAudioThread ([&] { effect.getBuffer().loadFromEmbeddedData (makeConstant (2, 1, 2.0f), sampleRate); });
-    EXPECT_TRUE (effect.isReloading());
-    activity.endBlock();
+    // A reload left to the loader, which has ten seconds of impulse to shape and transform, is still under way as the load
+    // returns; one made on the audio thread would have ended there.
+    const auto impulse = makeNoise (2, 10 * (int) sampleRate, 1, 0.01f);
+    auto isReloadingOnReturn = false;
+    onAudioThread (
+        [&]
+        {
+            effect.getBuffer().loadFromEmbeddedData (impulse, sampleRate);
+            isReloadingOnReturn = effect.isReloading();
+        });
+
+    EXPECT_TRUE (isReloadingOnReturn);
     EXPECT_TRUE (pumpUntil ([&] { return ! effect.isReloading(); }));
     EXPECT_TRUE (settle());
 }
