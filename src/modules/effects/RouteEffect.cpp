@@ -4,6 +4,8 @@ namespace vexa
 {
 RouteEffect::RouteEffect (MainController* controller, const juce::String& initialId) : MasterEffectProcessor (controller, initialId)
 {
+    // Any number of sends, where a master effect keeps a stereo pair: under the pair's rules a third send would take the
+    // place of another, and taking out the last sends would leave a channel sent onto itself, so that none could be cleared.
     getMatrix().setNumAllowedConnections (MatrixData::maxNumChannels);
     finaliseModChains();
 }

@@ -376,6 +376,40 @@ struct EffectTypes : EffectFixture
     }
 };
 
+using RoutingEffect = EffectFixture;
+
+TEST_F (RoutingEffect, SendsAsManyChannelsAsItsMatrixHasAndCanBeLeftWithoutASend)
+{
+    auto route = create<MasterEffectProcessor> ("RouteFX");
+    ASSERT_NE (route, nullptr);
+    auto& matrix = route->getMatrix();
+    matrix.setNumSourceChannels (4);
+    matrix.setNumDestinationChannels (4);
+
+    const std::pair<int, int> sends[] { { 0, 2 }, { 1, 3 }, { 2, 3 } };
+
+    for (const auto& [source, destination] : sends)
+        ASSERT_TRUE (matrix.addSendConnection (source, destination));
+
+    juce::AudioSampleBuffer buffer (4, 16);
+
+    for (int channel = 0; channel < 4; ++channel)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), (float) (1 << channel), 16);
+
+    // In ascending order of the sources, so that what channel 2 took from channel 0 goes on to channel 3.
+    route->renderWholeBuffer (buffer);
+    const float expected[] { 1.0f, 2.0f, 4.0f + 1.0f, 8.0f + 2.0f + 5.0f };
+
+    for (int channel = 0; channel < 4; ++channel)
+        EXPECT_EQ (buffer.getSample (channel, 15), expected[channel]) << channel;
+
+    for (const auto& [source, destination] : sends)
+        ASSERT_TRUE (matrix.removeSendConnection (source, destination));
+
+    for (int source = 0; source < 4; ++source)
+        EXPECT_EQ (matrix.getSendForSourceChannel (source), -1) << "a channel sent onto itself would be left";
+}
+
 TEST_F (EffectTypes, DoWhatTheySayToASignal)
 {
     for (const auto& c : makeCases())
