@@ -269,6 +269,27 @@ TEST_F (NetworkFixture, TheVariableOversamplerTakesItsFactorFromItsParameter)
     EXPECT_EQ (rig.getProbe ("p8").preparedSpecs.blockSize, 4096);
 }
 
+/** A modulation output sets the factor on the thread that renders, inside the network's processing: the change is
+    made on the message thread's next look, rather than wait there for the lock that the thread itself holds to read.
+*/
+TEST_F (NetworkFixture, AFactorDrivenByAModulationOutputChangesWithoutWaitingForItself)
+{
+    Rig rig (holder, 1, 64);
+    auto* peak = rig.add (makeNode ("core.peak", "peak"));
+    auto* oversampler = rig.add (makeNode ("container.oversample", "os", { probe() }));
+    ASSERT_TRUE (peak->addConnectionTo (0, oversampler->findParameterById ("Oversampling")).isObject());
+    ASSERT_LT (rig.getProbe().preparedSpecs.blockSize, 1024);
+
+    // A peak of 1 is the top of the range, 16 times.
+    render (*rig.network, 1, 64, 1.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return rig.getProbe().preparedSpecs.blockSize == 1024; }));
+
+    rig.getProbe().blocks.clear();
+    render (*rig.network, 1, 64, 1.0f);
+    ASSERT_EQ (rig.getProbe().blocks.size(), 1u);
+    EXPECT_EQ (rig.getProbe().blocks[0].numSamples, 1024);
+}
+
 TEST_F (NetworkFixture, AFixedBlockCutsTheBlockAndTimesEventsFromEachChunk)
 {
     Rig rig (holder, 1);

@@ -165,9 +165,41 @@ void OversampleNode<Factor>::setOversamplingFactor (double value)
 {
     if constexpr (Factor == -1)
     {
-        if (oversampler.setOversamplingIndex ((int) value))
-            prepareAgain();
+        const auto index = std::clamp ((int) value, 0, 4);
+
+        if (requestedIndex.exchange (index) == index)
+            return;
+
+        auto* network = getRootNetwork();
+
+        if (network == nullptr)
+            return applyRequestedFactor();
+
+        // A modulation output sets the factor on the audio thread, inside the network's processing and perhaps inside
+        // this container's own: waiting there for the write lock of either would wait for itself for good.
+        if (const vexa::SpinReadWriteLock::ScopedTryWriteLock guard (network->getNetworkLock()); guard)
+            applyRequestedFactor();
+        else
+            triggerAsyncUpdate();
     }
+}
+
+template <int Factor>
+void OversampleNode<Factor>::applyRequestedFactor()
+{
+    if (oversampler.setOversamplingIndex (requestedIndex))
+        prepareAgain();
+}
+
+template <int Factor>
+void OversampleNode<Factor>::handleAsyncUpdate()
+{
+    // A factor that could not be set at once, or a bypass changed off the message thread.
+    if constexpr (Factor == -1)
+        if (requestedIndex >= 0)
+            oversampler.setOversamplingIndex (requestedIndex);
+
+    prepareAgain();
 }
 
 template <int Factor>

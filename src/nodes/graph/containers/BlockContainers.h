@@ -11,7 +11,7 @@ namespace nodalis
 /** A serial container whose children get another block size or rate than it does, which depends on its bypass: a
     change of the bypass prepares it again, at once on the message thread, else on the message thread's next look.
 */
-class ReblockingSerialNode : public SerialNode, private vexa::LockfreeAsyncUpdater
+class ReblockingSerialNode : public SerialNode, protected vexa::LockfreeAsyncUpdater
 {
 public:
     using SerialNode::SerialNode;
@@ -20,7 +20,7 @@ public:
     void handleVexaEvent (vexa::VexaEvent& event) noexcept override { serial.handleVexaEvent (event); }
     void reset() noexcept override { serial.reset(); }
 
-private:
+protected:
     void handleAsyncUpdate() override { prepareAgain(); }
 };
 
@@ -76,13 +76,18 @@ public:
     bool parametersAreFixed() const override { return Factor == -1; }
     NodeParameterDataList createInternalParameterList() override;
 
-    /** The variable type's factor: 2 to the power of the value, truncated and clamped to 0 to 4. */
+    /** The variable type's factor: 2 to the power of the value, truncated and clamped to 0 to 4. Where the network
+        can't be written at once, such as inside its processing, the message thread makes the change on its next look.
+    */
     void setOversamplingFactor (double value);
 
 private:
     int getEffectiveFactor() const noexcept { return isBypassed() ? 1 : oversampler.getFactor(); }
+    void applyRequestedFactor();
+    void handleAsyncUpdate() override;
 
     wrap::oversample_base oversampler { Factor > 0 ? Factor : 1 };
+    std::atomic<int> requestedIndex { -1 };
 };
 
 /** "fix8_block" to "fix256_block": the block in chunks of N, each with the events that fall in it. */

@@ -99,6 +99,7 @@ public:
     DynamicDspFactory (const juce::File& dataFolder, const juce::String& name, const juce::String& args);
     ~DynamicDspFactory() override;
 
+    /** Its own name: one id shared by the process would list every library under the first one's name. */
     juce::Identifier getId() const override { return id; }
     juce::var createModule (const juce::String& name) override;
     DspBaseObject* createDspObject (const juce::String& name) override;
