@@ -229,6 +229,7 @@ ScriptParser::FunctionLiteral ScriptParser::parseFunctionDefinition()
 
     const auto definition = std::make_shared<FunctionObject::Definition>();
     definition->location = { location.callbackNameOfLocation(), location.characterIndex };
+    // Taken before the body, which would otherwise give the function a comment written inside it.
     definition->documentation = takeDocumentation();
 
     if (isAt ("$identifier"))
@@ -278,6 +279,7 @@ Expression::Ptr ScriptParser::toExpression (const SourceLocation& start, Functio
         node = std::make_unique<LiteralValue> (start, literal.function.get());
     else
     {
+        // A named function with captures too, whose captures a plain literal would never fill.
         data.noteCapturingFunction (*literal.function);
         node = std::make_unique<AnonymousFunctionWithCapture> (start, literal.function);
     }

@@ -48,6 +48,7 @@ juce::Identifier ScriptParser::getCurrentName() const
 
 Expression::Ptr ScriptParser::parseExpression()
 {
+    // Only an identifier names the call to strip: the last name before a bracket or literal would strip an argument such as (2).
     const auto firstName = getCurrentName();
     auto left = parseBinary (logic);
     const auto start = location;
@@ -260,6 +261,7 @@ Expression::Ptr ScriptParser::parseName()
 
         if (lookup == &data || name != lookup->id)
         {
+            // An entry without a loop is an "in" outside a loop head, and must not hide the variable of a loop around it.
             for (const auto& iterator : iterators)
                 if (iterator.name == name && iterator.loop != nullptr)
                     return consume (std::make_unique<IteratorName> (start, iterator.loop));

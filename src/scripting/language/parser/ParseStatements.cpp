@@ -200,6 +200,7 @@ Statement::Ptr ScriptParser::parseForIn (const SourceLocation& start, Expression
 {
     auto loop = std::make_unique<ForInStatement> (start, std::move (collection));
 
+    // The loop's own variable is the last entry: an earlier one without a loop was left by an "in" outside a loop head.
     if (hasVariable)
         iterators.back().loop = loop.get();
 

@@ -48,6 +48,7 @@ Execution::Execution (RootObject& rootObject, const juce::var* self) noexcept
 {
 }
 
+// Gives the caller's this back even where it had none, so that a call's this does not stay in force for later code on the thread.
 Execution::~Execution() { innermost = outer; }
 
 void Execution::checkStack (const SourceLocation& location) const

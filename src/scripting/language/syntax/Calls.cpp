@@ -83,6 +83,7 @@ Value FunctionCall::callMember (const Scope& scope, const Value& target, const j
 
 Value FunctionCall::callApiObject (const Scope& scope, ApiClass& object, const juce::Identifier& name) const
 {
+    // Raises on every call, not on the first only: a call that ran nothing must not pass as a call that gave void.
     const auto wrapper = object.getMethod (name, getNumChildren() - 1).wrapper;
 
     if (object.wantsCallLocations)

@@ -150,6 +150,7 @@ Outcome LoopStatement::execute (const Scope& scope, Value* returnSlot) const
             iterator.execute (scope, nullptr);
     };
 
+    // A do-loop tests its condition after a continue too, which would otherwise loop for ever.
     for (auto skipsTest = isDoLoop; std::exchange (skipsTest, false) || test(); next())
     {
         scope.execution.checkAbort (location);
@@ -218,6 +219,7 @@ const LoopFrame* IteratorName::findFrame (const Scope& scope) const noexcept
     return frame;
 }
 
+// The collection and index live in the running loop's frame, not in the node, which recursive runs and other threads share.
 Value IteratorName::evaluate (const Scope& scope) const
 {
     const auto* frame = findFrame (scope);

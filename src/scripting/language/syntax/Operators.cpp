@@ -114,6 +114,7 @@ struct RightShift
 
     static Value onObjects (const Value& a, const Value& b)
     {
+        // The fill sanitises the value, as the left shift does, so that no infinity or NaN reaches an audio buffer.
         if (b.getBuffer() != nullptr && a.isNumberLike())
             b.getBuffer()->fill ((float) a.toDouble());
         else if (b.getBuffer() != nullptr && a.getBuffer() != nullptr)
