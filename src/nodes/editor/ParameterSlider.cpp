@@ -38,7 +38,7 @@ int getCloneIndex (NodeBase* node)
 
 juce::StringArray findValueNames (NodeBase* node, const juce::String& parameterId)
 {
-    if (node == nullptr || dynamic_cast<NodeContainer*> (node) != nullptr)
+    if (node == nullptr)
         return {};
 
     for (const auto& description : node->createInternalParameterList())

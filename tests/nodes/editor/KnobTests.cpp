@@ -240,6 +240,27 @@ TEST_F (Knobs, AModeBoxWritesItsChoiceOnceBoundAndFollowsTheTreeLater)
     EXPECT_EQ (box.getSelectedId(), 0);
 }
 
+/** A container's own parameters show the names of their values, and take them as text. */
+TEST_F (EditorFixture, AKnobOfAContainersOwnParameterNamesItsValues)
+{
+    build (makeNode ("container.chain", "net",
+                     { makeNode ("container.clone", "clone", { makeNode ("container.chain", "c1") }),
+                       makeNode ("container.oversample", "os") }));
+
+    ParameterSlider split (node ("clone"), 1);
+    ASSERT_EQ (node ("clone")->getParameterAt (1)->getId(), "SplitSignal");
+    EXPECT_EQ (split.getTextFromValue (2.0), "Copy");
+    EXPECT_EQ (split.getValueFromText ("Parallel"), 1.0);
+
+    ParameterSlider factor (node ("os"), 0);
+    EXPECT_EQ (factor.getTextFromValue (0.0), "None");
+    EXPECT_EQ (factor.getTextFromValue (3.0), "8x");
+
+    // One without names shows its number.
+    ParameterSlider numClones (node ("clone"), 0);
+    EXPECT_EQ (numClones.getTextFromValue (3.0).getDoubleValue(), 3.0);
+}
+
 TEST_F (Knobs, TheLabelShowsTheNameAtRestAndTheValueUnderTheMouse)
 {
     build (makeNode ("container.chain", "net", { makeNode ("core.gain", "plain") }));
