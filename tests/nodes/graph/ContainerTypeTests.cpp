@@ -394,15 +394,15 @@ TEST_F (NetworkFixture, AnAdjustableBlockFallsBackTo64AndPreparesItsChildrenForI
     rig.add (makeNode ("container.framex_block", "frames", { makeNode ("container.fix32_block", "inner", { probe ("framed"), probe ("next") }) }));
     EXPECT_EQ (rig.getProbe ("framed").preparedSpecs.blockSize, 1);
 
-    // Frames of one or two channels reach every child in turn; wider ones reach none.
+    // Frames reach every child in turn, through the child's own frame path, which takes what widths it can.
     auto* inner = rig.network->getNodeWithId ("inner");
     std::array<float, 3> samples {};
 
     for (const auto width : { 1, 2, 3 })
         inner->processFrame (std::span (samples.data(), (size_t) width));
 
-    EXPECT_EQ (rig.getProbe ("framed").frameWidths, (std::vector { 1, 2 }));
-    EXPECT_EQ (rig.getProbe ("next").frameWidths, (std::vector { 1, 2 }));
+    EXPECT_EQ (rig.getProbe ("framed").frameWidths, (std::vector { 1, 2, 3 }));
+    EXPECT_EQ (rig.getProbe ("next").frameWidths, (std::vector { 1, 2, 3 }));
 
     // So it is for a split, which hands each child its own copy of the frame.
     rig.add (makeNode ("container.framex_block", "splitFrames", { makeNode ("container.split", "split", { probe ("left"), probe ("right") }) }));
@@ -506,6 +506,29 @@ TEST_F (NetworkFixture, PerSampleContainersRunFramesAndPadAMissingChannel)
     wide.add (makeNode ("container.framex_block", "x", { probe() }));
     render (*wide.network, 3, 16, 0.5f);
     EXPECT_EQ (wide.getProbe().numFrames, 0);
+}
+
+/** Each child of a per-sample or fixed-block container takes frames through its own frame path, so that a bypassed
+    chain inside runs nothing.
+*/
+TEST_F (NetworkFixture, ABypassedChainInsideAFrameContainerRunsNoFrames)
+{
+    for (const auto* path : { "container.frame1_block", "container.frame2_block", "container.framex_block" })
+    {
+        Rig rig (holder, 1);
+        auto chain = makeNode ("container.chain", "chain", { probe() });
+        chain.setProperty ("Bypassed", true, nullptr);
+        rig.add (makeNode (path, "frames", { chain, probe ("beside") }));
+
+        render (*rig.network, 1, 16, 0.5f);
+        EXPECT_EQ (rig.getProbe().numFrames, 0) << path;
+        EXPECT_EQ (rig.getProbe ("beside").numFrames, 16) << path;
+
+        rig.network->getNodeWithId ("chain")->setBypassed (false);
+        rig.getProbe().numFrames = 0;
+        render (*rig.network, 1, 16, 0.5f);
+        EXPECT_EQ (rig.getProbe().numFrames, 16) << path;
+    }
 }
 
 TEST_F (NetworkFixture, AStereoPerSampleContainerRunsItsChildrenInTurnOnTwoChannelsAndLeavesAnOverlongBlock)
@@ -969,6 +992,12 @@ TEST_F (NetworkFixture, AMultiGivesEachChildItsOwnGroupOfChannels)
 
     for (const auto& [id, channel] : { std::pair { "p0", 1.0f }, std::pair { "p1", 2.0f }, std::pair { "p2", 3.0f } })
         EXPECT_EQ (rig.getProbe (id).blocks.back().peaks, std::vector { channel }) << id;
+
+    // More children than channels is an error of the multi, with the channels expected and the children found.
+    auto nodes = multi->getValueTree().getChildWithName ("Nodes");
+    nodes.appendChild (written ("p3", 40.0), nullptr);
+    nodes.appendChild (written ("p4", 50.0), nullptr);
+    EXPECT_EQ (rig.network->getErrorList().getError (*multi), (Error { ErrorCode::TooManyChildNodes, 4, 5 }));
 }
 
 /** Only the child that "Index" names runs; its range follows the number of children. */

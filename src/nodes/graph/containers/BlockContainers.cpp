@@ -17,10 +17,7 @@ namespace
             for (size_t c = 0; c < N; ++c)
                 frame[c] = channels[c][i];
 
-            if constexpr (N == 1)
-                serial.processMonoFrame (frame);
-            else
-                serial.processStereoFrame (frame);
+            serial.processFrame (frame);
 
             for (size_t c = 0; c < N; ++c)
                 channels[c][i] = frame[c];
@@ -35,10 +32,7 @@ namespace
         const auto numShared = std::min (frame.size(), N);
         std::copy_n (frame.begin(), numShared, local.begin());
 
-        if constexpr (N == 1)
-            serial.processMonoFrame (local);
-        else
-            serial.processStereoFrame (local);
+        serial.processFrame (local);
 
         std::copy_n (local.begin(), numShared, frame.begin());
     }

@@ -125,7 +125,7 @@ public:
         void processMonoFrame (std::span<float, 1>) noexcept;
         void processStereoFrame (std::span<float, 2>) noexcept;
 
-        /** A frame of one or two channels to the mono or stereo pass; wider ones pass unchanged. */
+        /** The frame to each child's processFrame, which takes the widths that it can. */
         void processFrame (Frame) noexcept;
         void reset() noexcept;
         void handleVexaEvent (vexa::VexaEvent&) noexcept;

@@ -40,10 +40,9 @@ void SerialNode::DynamicSerialProcessor::processStereoFrame (std::span<float, 2>
 
 void SerialNode::DynamicSerialProcessor::processFrame (Frame frame) noexcept
 {
-    if (frame.size() == 1)
-        processMonoFrame (frame.first<1>());
-    else if (frame.size() == 2)
-        processStereoFrame (frame.first<2>());
+    // Each child's own frame path, which looks at its bypass: a chain's mono and stereo passes do not.
+    for (auto* child : children())
+        child->processFrame (frame);
 }
 
 void SerialNode::DynamicSerialProcessor::reset() noexcept
