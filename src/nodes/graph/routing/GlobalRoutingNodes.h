@@ -64,6 +64,7 @@ private:
     GlobalRoutingManager::Signal::Ptr signal;
     const GlobalRoutingManager::Ptr manager;
     NodePropertyT<juce::String> connection;
+    // Not empty, which reads as a success: a node that never connected would show as connected.
     juce::String lastResult = "Unconnected";
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalRoutingNodeBase)
