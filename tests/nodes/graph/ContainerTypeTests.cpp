@@ -531,6 +531,25 @@ TEST_F (NetworkFixture, ABypassedChainInsideAFrameContainerRunsNoFrames)
     }
 }
 
+/** A bypass switched off the message thread prepares the children again only on the message thread's next look; until
+    then they get the blocks they were prepared for.
+*/
+TEST_F (NetworkFixture, ABypassSwitchedElsewhereKeepsTheBlocksThatTheChildrenWerePreparedForUntilTheyArePreparedAgain)
+{
+    Rig rig (holder, 1);
+    auto* fix = rig.add (makeNode ("container.fix16_block", "fix", { probe() }));
+    ASSERT_EQ (rig.getProbe().preparedSpecs.blockSize, 16);
+
+    std::thread ([fix] { fix->setBypassed (true); }).join();
+    ASSERT_TRUE (fix->isBypassed());
+    render (*rig.network, 1, 512, 0.0f);
+    EXPECT_EQ (rig.getProbe().maxSamples, 16);
+
+    ASSERT_TRUE (pumpUntil ([&] { return rig.getProbe().preparedSpecs.blockSize == 512; }));
+    render (*rig.network, 1, 512, 0.0f);
+    EXPECT_EQ (rig.getProbe().maxSamples, 512);
+}
+
 TEST_F (NetworkFixture, AStereoPerSampleContainerRunsItsChildrenInTurnOnTwoChannelsAndLeavesAnOverlongBlock)
 {
     Rig rig (holder, 4, 16);

@@ -70,6 +70,7 @@ juce::String SingleSampleBlock<NumChannels>::getNodeDescription() const
 template <int NumChannels>
 void SingleSampleBlock<NumChannels>::prepare (PrepareSpecs specs)
 {
+    preparedBypassed = isBypassed();
     NodeBase::prepare (specs);
     prepareChildren (specs);
 
@@ -84,9 +85,9 @@ template <int NumChannels>
 void SingleSampleBlock<NumChannels>::process (const ProcessDataDyn& block) noexcept
 {
     // The children's rate of change is a sample, which the graph shows on the cables inside.
-    const ScopedCpuMeter meter (*this, block, isBypassed() ? -1 : 1);
+    const ScopedCpuMeter meter (*this, block, preparedBypassed ? -1 : 1);
 
-    if (isBypassed())
+    if (preparedBypassed)
         return serial.process (block);
 
     std::array<float*, NumChannels> channels {};
@@ -124,9 +125,9 @@ SingleSampleBlockX::SingleSampleBlockX (DspNetwork* network, juce::ValueTree tre
 
 void SingleSampleBlockX::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block, isBypassed() ? -1 : 1);
+    const ScopedCpuMeter meter (*this, block, preparedBypassed ? -1 : 1);
 
-    if (isBypassed())
+    if (preparedBypassed)
         return serial.process (block);
 
     if (block.getNumChannels() == 1)
@@ -199,19 +200,20 @@ void OversampleNode<Factor>::handleAsyncUpdate()
 template <int Factor>
 void OversampleNode<Factor>::prepare (PrepareSpecs specs)
 {
+    preparedBypassed = isBypassed();
     checkBlocksAtNetworkRate (specs);
 
     NodeBase::prepare (specs);
     prepareChildren (specs);
 
-    if (! isBypassed())
+    if (! preparedBypassed)
         oversampler.prepare (specs);
 }
 
 template <int Factor>
 void OversampleNode<Factor>::process (const ProcessDataDyn& block) noexcept
 {
-    if (isBypassed())
+    if (preparedBypassed)
     {
         const ScopedCpuMeter meter (*this, block);
         return serial.process (block);
@@ -261,9 +263,9 @@ int FixedBlockNode<ChunkSize>::getChildBlockSize() const
 template <int ChunkSize>
 void FixedBlockNode<ChunkSize>::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block, isBypassed() ? -1 : ChunkSize);
+    const ScopedCpuMeter meter (*this, block, preparedBypassed ? -1 : ChunkSize);
 
-    if (isBypassed())
+    if (preparedBypassed)
         return serial.process (block);
 
     block.forEachChunk (ChunkSize, [this] (const ProcessDataDyn& chunk) { serial.process (chunk); });
@@ -308,9 +310,9 @@ int FixedBlockXNode::getChildBlockSize() const
 
 void FixedBlockXNode::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block, isBypassed() ? -1 : blockSize.load());
+    const ScopedCpuMeter meter (*this, block, preparedBypassed ? -1 : blockSize.load());
 
-    if (isBypassed())
+    if (preparedBypassed)
         return serial.process (block);
 
     switch (const auto size = blockSize.load())

@@ -19,9 +19,19 @@ public:
     void setBypassed (bool) override;
     void handleVexaEvent (vexa::VexaEvent& event) noexcept override { serial.handleVexaEvent (event); }
     void reset() noexcept override { serial.reset(); }
+    void prepare (PrepareSpecs specs) override
+    {
+        preparedBypassed = isBypassed();
+        SerialNode::prepare (specs);
+    }
 
 protected:
     void handleAsyncUpdate() override { prepareAgain(); }
+
+    /** The bypass that the children were last prepared for, which the blocks follow until they are prepared again: a
+        bypass changed off the message thread would else hand them blocks of a size or rate they were not prepared for.
+    */
+    bool preparedBypassed = false;
 };
 
 /** "frame1_block", "frame2_block": each sample of the first N channels goes through the children as one frame.
