@@ -218,80 +218,80 @@ TEST (Spaces, AChangeGivesTheOldSpacesRenderOfWhatItHeardPlusTheNewOnesOfWhatFol
         return weighed;
     };
 
-    auto turn = 0;
-
     for (const auto& test : cases)
-        for (const auto blockSize : { 64, 4096 })
-        {
-            // Each case through both binaries, one at each block size.
-            const auto format = turn++ % 2 == 0 ? Format::vst3 : Format::vst2;
-            SCOPED_TRACE (juce::String (test.name) + ", blocks of " + juce::String (blockSize) + (format == Format::vst3 ? ", vst3" : ", vst2"));
-            Options options;
-            options.format = format;
-            options.blockSize = blockSize;
-            options.tailSeconds = 0.0;
-            options.impulseIndex = forestFlow;
-            const auto render = [&] (const juce::AudioBuffer<float>& input, int space, std::vector<Options::ImpulseChange> changes)
+        for (const auto format : { Format::vst3, Format::vst2 })
+            for (const auto blockSize : { 64, 4096 })
             {
-                options.impulseIndex = space;
-                options.impulseChanges = std::move (changes);
-                return renderThroughTheTool (input, options);
-            };
+                SCOPED_TRACE (juce::String (test.name) + ", blocks of " + juce::String (blockSize)
+                              + (format == Format::vst3 ? ", vst3" : ", vst2"));
+                Options options;
+                options.format = format;
+                options.blockSize = blockSize;
+                options.tailSeconds = 0.0;
+                options.settings = wetAlone;
+                options.impulseIndex = forestFlow;
+                const auto render = [&] (const juce::AudioBuffer<float>& input, int space, std::vector<Options::ImpulseChange> changes)
+                {
+                    options.impulseIndex = space;
+                    options.impulseChanges = std::move (changes);
+                    return renderThroughTheTool (input, options);
+                };
 
-            const auto at = (int) std::llround (test.at * rate), secondAt = (int) std::llround (test.secondAt * rate);
-            std::vector<Options::ImpulseChange> changes { { test.at, test.to } };
+                const auto at = (int) std::llround (test.at * rate), secondAt = (int) std::llround (test.secondAt * rate);
+                std::vector<Options::ImpulseChange> changes { { test.at, test.to } };
 
-            if (test.secondAt > 0.0)
-                changes.push_back ({ test.secondAt, stadiumVox });
+                if (test.secondAt > 0.0)
+                    changes.push_back ({ test.secondAt, stadiumVox });
 
-            const auto changed = render (test.input, forestFlow, changes);
-            ASSERT_EQ (changed.getNumSamples(), test.input.getNumSamples());
+                const auto changed = render (test.input, forestFlow, changes);
+                ASSERT_EQ (changed.getNumSamples(), test.input.getNumSamples());
 
-            auto expected = render (weigh (test.input, at, false), forestFlow, {});
-            auto taken = weigh (test.input, at, true);
+                auto expected = render (weigh (test.input, at, false), forestFlow, {});
+                auto taken = weigh (test.input, at, true);
 
-            if (test.secondAt > 0.0)
-            {
-                const auto last = render (weigh (test.input, secondAt, true), stadiumVox, {});
-                taken = weigh (taken, secondAt, false);
+                if (test.secondAt > 0.0)
+                {
+                    const auto last = render (weigh (test.input, secondAt, true), stadiumVox, {});
+                    taken = weigh (taken, secondAt, false);
+
+                    for (int channel = 0; channel < 2; ++channel)
+                        expected.addFrom (channel, 0, last, channel, 0, expected.getNumSamples());
+                }
+
+                const auto next = render (taken, test.to, {});
 
                 for (int channel = 0; channel < 2; ++channel)
-                    expected.addFrom (channel, 0, last, channel, 0, expected.getNumSamples());
+                    expected.addFrom (channel, 0, next, channel, 0, expected.getNumSamples());
+
+                auto worst = -400.0, worstAt = 0.0;
+
+                for (int start = 0; start + 441 <= changed.getNumSamples(); start += 441)
+                {
+                    auto error = 0.0, energy = 0.0, heard = 0.0;
+
+                    for (int channel = 0; channel < 2; ++channel)
+                        for (int i = start; i < start + 441; ++i)
+                        {
+                            error += juce::square ((double) changed.getSample (channel, i) - expected.getSample (channel, i));
+                            energy += juce::square ((double) expected.getSample (channel, i));
+                            heard += juce::square ((double) changed.getSample (channel, i));
+                        }
+
+                    if (const auto loudest = std::max (energy, heard); loudest > 882.0 * 1.0e-14)
+                        if (const auto ratio = 10.0 * std::log10 (std::max (error, 1.0e-300) / loudest); ratio > worst)
+                            std::tie (worst, worstAt) = std::pair { ratio, start / (double) rate };
+                }
+
+                EXPECT_LT (worst, -60.0) << "at " << worstAt << " s";
+
+                // Up to the time, the old space alone, to the last bit; after a rest, to a rounding, as the block that the
+                // tool ends at the restore moves where the resting convolvers start again with the sound.
+                const auto old = render (test.input, forestFlow, {});
+                EXPECT_LE (vexa::test::getLargestDifference (
+                               juce::AudioBuffer<float> (const_cast<float* const*> (changed.getArrayOfReadPointers()), 2, at),
+                               juce::AudioBuffer<float> (const_cast<float* const*> (old.getArrayOfReadPointers()), 2, at)),
+                           test.length > length ? 1.0e-6f * old.getMagnitude (0, at) : 0.0f);
             }
-
-            const auto next = render (taken, test.to, {});
-
-            for (int channel = 0; channel < 2; ++channel)
-                expected.addFrom (channel, 0, next, channel, 0, expected.getNumSamples());
-
-            auto worst = -400.0, worstAt = 0.0;
-
-            for (int start = 0; start + 441 <= changed.getNumSamples(); start += 441)
-            {
-                auto error = 0.0, energy = 0.0, heard = 0.0;
-
-                for (int channel = 0; channel < 2; ++channel)
-                    for (int i = start; i < start + 441; ++i)
-                    {
-                        error += juce::square ((double) changed.getSample (channel, i) - expected.getSample (channel, i));
-                        energy += juce::square ((double) expected.getSample (channel, i));
-                        heard += juce::square ((double) changed.getSample (channel, i));
-                    }
-
-                if (const auto loudest = std::max (energy, heard); loudest > 882.0 * 1.0e-14)
-                    if (const auto ratio = 10.0 * std::log10 (std::max (error, 1.0e-300) / loudest); ratio > worst)
-                        std::tie (worst, worstAt) = std::pair { ratio, start / (double) rate };
-            }
-
-            EXPECT_LT (worst, -60.0) << "at " << worstAt << " s";
-
-            // Up to the time, the old space alone, to the last bit; after a rest, to a rounding, as the block that the
-            // tool ends at the restore moves where the resting convolvers start again with the sound.
-            const auto old = render (test.input, forestFlow, {});
-            EXPECT_LE (vexa::test::getLargestDifference (juce::AudioBuffer<float> (const_cast<float* const*> (changed.getArrayOfReadPointers()), 2, at),
-                                                         juce::AudioBuffer<float> (const_cast<float* const*> (old.getArrayOfReadPointers()), 2, at)),
-                       test.length > length ? 1.0e-6f * old.getMagnitude (0, at) : 0.0f);
-        }
 }
 
 TEST (Spaces, AChangeWhileMusicPlaysMakesNoClick)
@@ -304,7 +304,8 @@ TEST (Spaces, AChangeWhileMusicPlaysMakesNoClick)
 
     for (int i = 0; i < 4410; ++i)
         for (int channel = 0; channel < 2; ++channel)
-            input.setSample (channel, i, input.getSample (channel, i) * 0.5f * (1.0f - std::cos (std::numbers::pi_v<float> * (float) i / 4410.0f)));
+            input.setSample (channel, i,
+                             input.getSample (channel, i) * 0.5f * (1.0f - std::cos (std::numbers::pi_v<float> * (float) i / 4410.0f)));
 
     // Through a fourth-order Butterworth high pass at 4 kHz, in double precision.
     const auto getHighs = [] (const juce::AudioBuffer<float>& buffer, int channel)
