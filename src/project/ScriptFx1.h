@@ -44,7 +44,7 @@ public:
 
     /** Starts the reverb again from silence, with its gains at their values. The dry path plays on as it was, so that the
         end of a bypass or the host's reset puts no click into it; what changed in it glides. A restore resets neither:
-        a new impulse crossfades in. */
+        what is played passes to the new impulse over 20 ms, while the old one rings out on what it heard. */
     void reset() noexcept;
 
     void setNonRealtime (bool isNonRealtime) noexcept { convolution.setNonRealtime (isNonRealtime); }

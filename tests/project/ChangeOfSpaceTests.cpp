@@ -1,5 +1,5 @@
-// The space chosen with the window's selector, or restored, while a host plays: the new one is made on the side and
-// crossfades in.
+// The space chosen with the window's selector, or restored, while a host plays: the new one is made on the side, what
+// is played passes to it over 20 ms, and the old one rings out on what it heard.
 
 #include "base/files/Decoding.h"
 #include "core/processors/ProcessorHelpers.h"
