@@ -513,6 +513,80 @@ TEST (Convolution, AChangeGivesTheOldImpulsesRenderOfWhatItHeardPlusTheNewOnesOf
         }
 }
 
+/** A space's render of its share of the input: from the change that takes it up (w), to the one that leaves it
+    (1 - w), -1 for none; and its output faded out from a sample on by the square of what is left of 882 samples. */
+Buffer renderShare (const Buffer& space, const Buffer& input, int block, int takenAt, int leftAt, int fadedAt = -1)
+{
+    auto given = input;
+
+    if (takenAt >= 0)
+        given = weigh (given, takenAt, true);
+
+    if (leftAt >= 0)
+        given = weigh (given, leftAt, false);
+
+    auto output = Engine (space, block).run (given, { block });
+
+    if (fadedAt >= 0)
+        for (int i = fadedAt; i < output.getNumSamples(); ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                output.setSample (channel, i,
+                                  output.getSample (channel, i)
+                                      * (i >= fadedAt + 882 ? 0.0f : juce::square (1.0f - (float) (i - fadedAt) / 882.0f)));
+
+    return output;
+}
+
+TEST (Convolution, AChangeWhileTwoSpacesRingFadesTheOldestOutOnItsOutputOver20Milliseconds)
+{
+    // Three changes 0.2 s apart, made on this thread and so at the next block: at the third, the first space and the
+    // second still ring beside the one in force. The first one's output then fades out by the square of what is left of
+    // the crossfade, and it goes at its end; each of the others gives its render of its share of the input. The first
+    // space rings long and loud, so that its tail would be heard had it not faded.
+    constexpr int block = 64, length = 1728 * block;
+    constexpr std::array changes { 320 * block, 460 * block, 600 * block };
+    const std::array spaces { makeDecayingSpace (66150, 20000.0f, 0.1f, 81), makeDecayingSpace (44100, 8000.0f, 0.1f, 82),
+                              makeDecayingSpace (44100, 8000.0f, 0.1f, 83), makeDecayingSpace (44100, 8000.0f, 0.1f, 84) };
+    const auto input = makeNoise (2, length, 85, 0.5f);
+
+    Engine changed (spaces[0], block);
+    auto heard = input;
+    auto played = 0;
+    const auto playTo = [&] (int end)
+    {
+        Buffer part (heard.getArrayOfWritePointers(), 2, played, end - played);
+        changed.run (part, { block });
+        played = end;
+    };
+
+    for (size_t n = 0; n < changes.size(); ++n)
+    {
+        playTo (changes[n]);
+        changed.load (spaces[n + 1]);
+        playTo (changes[n] + block);
+        EXPECT_EQ (changed.getNumPlayingPairs(), n + 2) << "every space before still rings";
+    }
+
+    // The fade ends within the block that ends 896 samples on; the first space goes at the block after.
+    playTo (changes[2] + 896);
+    EXPECT_EQ (changed.getNumPlayingPairs(), 4u);
+    playTo (changes[2] + 896 + block);
+    EXPECT_EQ (changed.getNumPlayingPairs(), 3u) << "the faded space went";
+    playTo (length);
+
+    const auto first = renderShare (spaces[0], input, block, -1, changes[0], changes[2]);
+    auto expected = renderShare (spaces[3], input, block, changes[2], -1);
+
+    for (const auto& share : { first, renderShare (spaces[1], input, block, changes[0], changes[1]),
+                               renderShare (spaces[2], input, block, changes[1], changes[2]) })
+        for (int channel = 0; channel < 2; ++channel)
+            expected.addFrom (channel, 0, share, channel, 0, length);
+
+    EXPECT_LT (getWorstWindowError (heard, expected), -60.0);
+    EXPECT_GT (first.getRMSLevel (0, changes[2], 441), 0.1f * heard.getRMSLevel (0, changes[2], 441))
+        << "the first space is heard as it fades";
+}
+
 TEST (Convolution, WhatRingsOutEndsInExactZerosAndItsConvolversGo)
 {
     // The old space is given the input until the change's end, and silence from there: it goes once that silence is as
