@@ -1189,12 +1189,15 @@ TEST (Convolution, AReloadOfTheImpulseThatPlaysChangesNothing)
 
     EXPECT_EQ (getLargestDifference (play (reloaded, 0, 10000), play (steady, 0, 10000)), 0.0f);
 
+    // Nor are new convolvers made: they would ring beside these for longer than the impulse, past the next 10000 samples.
     reloaded.load (impulse);
     EXPECT_EQ (getLargestDifference (play (reloaded, 10000, 10000), play (steady, 10000, 10000)), 0.0f);
+    EXPECT_EQ (reloaded.getNumPlayingPairs(), 1u);
 
     reloaded.requestUpdateInBackground();
     ASSERT_TRUE (pumpUntil ([&] { return ! reloaded.isReloading(); }));
     EXPECT_EQ (getLargestDifference (play (reloaded, 20000, 10000), play (steady, 20000, 10000)), 0.0f);
+    EXPECT_EQ (reloaded.getNumPlayingPairs(), 1u);
 }
 
 TEST (Convolution, APrepareAtTheRateAndBlockSizeItHasPlaysAsTheFirstWhateverWasUnderWay)
