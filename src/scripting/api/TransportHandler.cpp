@@ -206,12 +206,15 @@ void TransportHandler::setOnBypass (const juce::var& function)
     // A new function takes the place of the old one's registration.
     auto& bypass = getMainController()->getPluginBypassHandler().getBroadcaster();
     bypass.removeListener (this);
-    bypass.addListener (*this,
-                        [] (TransportHandler& handler, bool bypassed)
-                        {
-                            if (auto* callback = handler.getSlot (Kind::Bypass, Mode::Asynchronous))
-                                callback->call (bypassed ? 1.0 : 0.0, 0.0, 0.0, true);
-                        });
+    // At once, so that the function hears the state that it starts in.
+    bypass.addListener (
+        *this,
+        [] (TransportHandler& handler, bool bypassed)
+        {
+            if (auto* callback = handler.getSlot (Kind::Bypass, Mode::Asynchronous))
+                callback->call (bypassed ? 1.0 : 0.0, 0.0, 0.0, true);
+        },
+        true);
 }
 
 void TransportHandler::changeClockState (int timestamp, bool start)

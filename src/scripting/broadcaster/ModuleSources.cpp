@@ -136,6 +136,8 @@ ModuleParameterListener::ProcessorListener::ProcessorListener (ScriptBroadcaster
     if (special == Special::bypassed || special == Special::enabled)
         bypassListener.listenTo (processor.getDispatcher(), dispatch::DispatchType::asyncHiPriority);
 
+    // Not at once: the source's initial lists give every target the intensity as the source is attached, and after that
+    // the source sends what changes.
     if (auto* modulator = dynamic_cast<Modulator*> (&processor); modulator != nullptr && special == Special::intensity)
         modulator->intensityBroadcaster.addListener (
             *this, [] (ProcessorListener& self, float intensity) { self.send ("Intensity", intensity); }, false);
@@ -473,6 +475,7 @@ void ScriptBroadcaster::attachToEqEvents (const juce::var& moduleIds, const juce
 ScriptBroadcaster::ProcessingSpecSource::ProcessingSpecSource (ScriptBroadcaster& owner, const juce::var& data)
     : ListenerBase (ItemMetadata::fromVar (data, false)), broadcaster (&owner), controller (owner.getMainController())
 {
+    // Not at once: the source has no initial lists, and its list stays empty until a specification arrives.
     if (auto* mc = controller.get())
         mc->getSpecBroadcaster().addListener (
             static_cast<ListenerBase&> (*this),

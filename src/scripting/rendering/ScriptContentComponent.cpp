@@ -105,7 +105,10 @@ ScriptContentComponent::ScriptContentComponent (ProcessorWithScriptingContent& o
     content->addScreenshotListener (this);
 
     handleAsyncUpdate();
-    content->getTextInputBroadcaster().addListener (*this, [] (auto& self, TextInputData::Ptr request) { self.showTextInput (request); });
+
+    // At once, so that a request asked for while no window was open is shown as one opens.
+    content->getTextInputBroadcaster().addListener (
+        *this, [] (auto& self, TextInputData::Ptr request) { self.showTextInput (request); }, true);
 }
 
 ScriptContentComponent::~ScriptContentComponent()

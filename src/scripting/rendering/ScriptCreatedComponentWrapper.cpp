@@ -160,6 +160,8 @@ void Wrapper::offerLookAndFeel (juce::Component& component, bool (*hasMethods) (
 }
 
 //==============================================================================
+// The component passes on each change of its property tree, from whichever thread; the mask holds each property once
+// until the dispatcher's next pass on the message thread, which reads its current value.
 void Wrapper::propertyChanged (int index)
 {
     changedProperties |= std::uint64_t { 1 } << index;

@@ -8,8 +8,9 @@ namespace vexa
 {
 GlobalLookAndFeel::GlobalLookAndFeel (MainController* owner) : controller (*owner)
 {
+    // At once, for a look that a script set before the service was made.
     controller.getScriptLookAndFeelBroadcaster().addListener (
-        *this, [] (GlobalLookAndFeel& self, const MainController::ScriptLookAndFeelPtr& object) { self.update (object != nullptr); });
+        *this, [] (GlobalLookAndFeel& self, const MainController::ScriptLookAndFeelPtr& object) { self.update (object != nullptr); }, true);
 }
 
 GlobalLookAndFeel::~GlobalLookAndFeel()

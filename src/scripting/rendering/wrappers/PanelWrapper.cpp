@@ -33,7 +33,9 @@ public:
 
         model.addSubComponentListener (this);
         model.addAnimationListener (this);
-        model.getCursorBroadcaster().addListener (*this, [] (PanelWrapper& self, const auto&) { self.applyMouseCursor(); });
+        // At once, for a cursor that the script set before the window was built.
+        model.getCursorBroadcaster().addListener (
+            *this, [] (PanelWrapper& self, const auto&) { self.applyMouseCursor(); }, true);
     }
 
     ~PanelWrapper() override

@@ -146,8 +146,9 @@ VexaAudioThumbnail::VexaAudioThumbnail()
     setInterceptsMouseClicks (false, false);
     setBufferedToImage (true);
 
-    spectrumParameters->broadcaster.addListener (*this, [] (VexaAudioThumbnail& view, const juce::Identifier&, int)
-                                                 { view.rebuildUpdate.call(); });
+    // At once too, which builds the first drawing.
+    spectrumParameters->broadcaster.addListener (
+        *this, [] (VexaAudioThumbnail& view, const juce::Identifier&, int) { view.rebuildUpdate.call(); }, true);
 }
 
 VexaAudioThumbnail::~VexaAudioThumbnail()
