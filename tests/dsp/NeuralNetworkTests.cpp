@@ -222,6 +222,33 @@ TEST (NeuralNetwork, ReadsADenseDocumentWithItsWeights)
     EXPECT_EQ (network.loadWeights ("{}"), "Tensor Flow models will initialise their weights with the model JSON");
 }
 
+TEST (NeuralNetwork, ADenseDocumentWithoutASizeInEachShapeIsRefused)
+{
+    NeuralNetwork::Factory factory;
+    NeuralNetwork network ("tf", factory);
+
+    const auto document = [] (const char* inShape, const char* shape, const char* kernel)
+    {
+        return juce::JSON::parse (juce::String ("{ \"in_shape\": ") + inShape + ", \"layers\": [{ \"type\": \"dense\", \"shape\": " + shape
+                                  + ", \"weights\": [" + kernel + ", [0.5]] }] }");
+    };
+
+    ASSERT_EQ (network.loadTensorFlowModel (document ("[null, 2]", "[null, 1]", "[[1], [1]]")), "");
+
+    for (const auto& [inShape, shape, kernel, failure] :
+         { std::tuple { "[null, 2]", "[]", "[[1], [1]]", "A dense layer has no output shape" },
+           { "[null, 2]", "[null, 0]", "[1, 2]", "A dense layer has no output shape" },
+           { "[null, 2]", "[null, -3]", "[1, 2]", "A dense layer has no output shape" },
+           { "[null, 0]", "[null, 1]", "[]", "The model has no input shape" },
+           { "[]", "[null, 1]", "[[1], [1]]", "The model has no input shape" } })
+        EXPECT_EQ (network.loadTensorFlowModel (document (inShape, shape, kernel)), failure) << inShape << " " << shape;
+
+    const std::array input { 1.0f, 1.0f };
+    float output = 0.0f;
+    network.process (0, input.data(), &output);
+    EXPECT_FLOAT_EQ (output, 2.5f) << "the model before them plays on";
+}
+
 TEST (NeuralNetwork, AHolderMakesEachNetworkOnce)
 {
     NeuralNetwork::Holder holder;

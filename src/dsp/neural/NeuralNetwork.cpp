@@ -251,14 +251,19 @@ struct TensorFlowModel final : LoadedModel
         return juce::Result::fail ("Tensor Flow models will initialise their weights with the model JSON");
     }
 
+    /** The last entry of a shape, which has to be a size: an empty shape has no last entry to read, and a layer of no
+        outputs would have its kernel read as a list of values into no room. */
+    static int getLastDimension (const Json& shape, const juce::String& failure)
+    {
+        if (! shape.is_array() || shape.empty() || ! shape.back().is_number_integer() || shape.back().get<int>() <= 0)
+            throw Failure { failure };
+
+        return shape.back().get<int>();
+    }
+
     void build()
     {
-        const auto& shape = source.at ("in_shape");
-
-        if (! shape.is_array() || shape.empty() || ! shape.back().is_number_integer())
-            throw Failure { "The model has no input shape" };
-
-        auto size = shape.back().get<int>();
+        auto size = getLastDimension (source.at ("in_shape"), "The model has no input shape");
         model = neural::Model (size);
 
         for (const auto& entry : source.at ("layers"))
@@ -268,7 +273,7 @@ struct TensorFlowModel final : LoadedModel
             if (type != "dense")
                 throw Failure { "Can't create layer with ID " + type };
 
-            const auto outputs = entry.at ("shape").back().get<int>();
+            const auto outputs = getLastDimension (entry.at ("shape"), "A dense layer has no output shape");
             Layer dense (Layer::Kind::Dense, size, outputs);
 
             // The kernel stands as inputs rows of outputs values: the transpose of ours.
