@@ -166,7 +166,8 @@ double time_stretcher::prime (const float* const* inputs, double ratio)
     while (used < numToFeed)
     {
         const auto chunk = std::min (primeChunkSize, numToFeed - used);
-        const float* channels[2] { inputs[0] + used, inputs[std::min (1, numChannels - 1)] + used };
+        // A second channel only where one was prepared: before prepare() there are none, and inputs[-1] lies outside.
+        const float* channels[2] { inputs[0] + used, inputs[numChannels > 1 ? 1 : 0] + used };
         engine->process (channels, chunk, scratch, std::min (maxOutput, (int) (chunk / ratio)));
         used += chunk;
 
@@ -174,6 +175,7 @@ double time_stretcher::prime (const float* const* inputs, double ratio)
             engine->setOutputEnabled (true);
     }
 
+    // On whatever the latency: an engine fed fewer than three chunks would otherwise stay silent for good.
     engine->setOutputEnabled (true);
     return (double) used;
 }

@@ -42,8 +42,9 @@ struct PrimeRecorder final : timestretch_engine_base
 
     juce::Identifier getEngineId() const override { return "recorder"; }
 
-    void process (const float* const*, int numIn, float* const*, int) override
+    void process (const float* const* inputs, int numIn, float* const*, int) override
     {
+        secondChannels.push_back (inputs[1]);
         chunks.push_back (numIn);
         enabledWhileFed.push_back (outputEnabled);
     }
@@ -59,6 +60,7 @@ struct PrimeRecorder final : timestretch_engine_base
     bool outputEnabled = true;
     std::vector<int> chunks;
     std::vector<bool> enabledWhileFed;
+    std::vector<const float*> secondChannels;
 };
 
 /** Zero crossings per second of the second half of a signal. */
@@ -181,6 +183,25 @@ TEST (TimeStretcher, PrimingFeedsTheLatencyInChunksWithTheOutputOffUntilThreeAre
         EXPECT_EQ (engine->enabledWhileFed, enabledWhileFed) << "latency " << latency;
         EXPECT_TRUE (engine->outputEnabled) << "an engine with a latency of " << latency << " stays silent after priming";
     }
+}
+
+TEST (TimeStretcher, PrimingBeforePrepareFeedsTheFirstChannelTwice)
+{
+    time_stretcher stretcher (false);
+    PrimeRecorder* engine = nullptr;
+    stretcher.addEngineFactory ([&] (const juce::Identifier&) -> std::unique_ptr<timestretch_engine_base> {
+        auto made = std::make_unique<PrimeRecorder> (600.0);
+        engine = made.get();
+        return made;
+    });
+
+    stretcher.setEnabled (true, "recorder");
+    ASSERT_NE (engine, nullptr);
+
+    std::vector<float> mono (1024, 0.25f);
+    const float* inputs[1] { mono.data() };
+    EXPECT_EQ (stretcher.prime (inputs, 1.0), 600.0);
+    EXPECT_EQ (engine->secondChannels, (std::vector<const float*> { mono.data(), mono.data() + 512 }));
 }
 
 TEST (TimeStretcher, TheResampleStageWritesTheOutputCountOverTheRatio)
