@@ -113,6 +113,8 @@ void RingmodFilterSubType::updateCoefficients (const FilterSettings& s) noexcept
 void RingmodFilterSubType::advance() noexcept
 {
     carrier = (float) std::sin (phase) * mix;
+
+    // Kept within a turn: a phase that grows without end loses the precision of its fraction over a long run.
     phase += phase > pi ? increment - 2.0 * pi : increment;
 }
 } // namespace vexa
