@@ -5,6 +5,7 @@
 #include "scripting/content/components/ScriptPanel.h"
 #include "scripting/graphics/GraphicsRegistration.h"
 #include "scripting/graphics/ScriptedLookAndFeel.h"
+#include "scripting/language/runtime/RootObject.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
@@ -352,6 +353,44 @@ TEST_F (ScriptProcessor, ARecompilationForgetsTheCallablesOfTheScriptBefore)
     ASSERT_EQ (callables.size(), 1u);
     const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
     EXPECT_EQ (callables.front()->asScriptValue(), script->getScriptEngine()->evaluate ("fresh"));
+}
+
+TEST_F (ScriptProcessor, ALockOrDeferBlockHoldsTheControllersLockOrPausesItsDispatchOnlyWhileItRuns)
+{
+    using LockHelpers::Type;
+    compile ("");
+    int heard = 0;
+    dispatch::library::ProcessorHandler::OtherChangeListener other ([&] (auto*) { ++heard; }, 4);
+    other.listenTo (script->getDispatcher(), dispatch::DispatchType::sync);
+
+    // Each probe sends a change to the script's own module, and notes which locks this thread holds and what was heard.
+    juce::StringArray seen;
+    script->getScriptEngine()->getRoot().setMethod ("probe",
+                                                     [&] (const juce::var::NativeFunctionArgs&)
+                                                     {
+                                                         script->getDispatcher().sendOtherChangeMessage (4, dispatch::DispatchType::sync);
+                                                         juce::String held;
+
+                                                         for (const auto type : { Type::ScriptLock, Type::SampleLock, Type::AudioLock })
+                                                             held << (LockHelpers::isLockedByCurrentThread (&controller, type) ? "1" : "0");
+
+                                                         seen.add (held + " " + juce::String (heard));
+                                                         return juce::var();
+                                                     });
+
+    // The run holds the script lock already: a block that asks for it takes nothing, and gives nothing back.
+    EXPECT_EQ (run ("{ .lock (2) probe(); { .lock (4) probe(); } } probe(); { .lock (1) probe(); } probe();"), "");
+    EXPECT_EQ (seen, juce::StringArray ({ "110 1", "111 2", "100 3", "100 4", "100 5" }));
+
+    seen.clear();
+    EXPECT_EQ (run ("{ .lock (4) { .lock (2) probe(); } }"), "Error at acquiring SampleLock: PossibleDeadlock");
+    EXPECT_EQ (run ("probe();"), "");
+    EXPECT_EQ (seen, juce::StringArray ({ "100 6" }));
+
+    // What the module sends inside a deferring block reaches its listener as the block ends, and not before.
+    seen.clear();
+    EXPECT_EQ (run ("{ .defer (\"*.Script.*.*\") probe(); probe(); } probe();"), "");
+    EXPECT_EQ (seen, juce::StringArray ({ "100 6", "100 6", "100 8" }));
 }
 
 TEST_F (ScriptProcessor, ReportsTheCallbackThatFailedToCompile)
