@@ -184,6 +184,18 @@ TEST_F (Engine, ACallbackThatDefinesItselfAnewRunsToItsEndAndThenRunsTheNewBody)
     EXPECT_EQ (show ("seen"), "[1, 2]");
 }
 
+TEST_F (Engine, ACallbackDefinedAnewWhileNoneOfItsRunsIsInProgressLetsItsEarlierBodyGo)
+{
+    // The local makes the holder's reference a weak one, which leaves the body the function's only owner.
+    ASSERT_EQ (run ("function onControl (a, b) { local f = function (x) { return 7; }; Native.hold (f); }"), "");
+    EXPECT_EQ (runCallback (1), "");
+    ASSERT_EQ (native->holders.size(), 1u);
+    EXPECT_EQ (callWith (native->holders[0], 0), var (7));
+
+    ASSERT_EQ (run ("exec ('function onControl (a, b) { }');"), "");
+    EXPECT_EQ (callWith (native->holders[0], 0), var ("untouched")) << "the function made by the earlier body went with it";
+}
+
 TEST_F (Engine, ACallbackEnteredAgainKeepsItsArgumentsAndLocals)
 {
     ASSERT_EQ (run ("var seen = []; function onControl (a, b) { local x = b; if (a) Native.rerun (0, 'inner'); seen.push ([a, b, x]); }"), "");

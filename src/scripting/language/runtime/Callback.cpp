@@ -139,6 +139,10 @@ void Callback::forEachValue (const std::function<void (const Value&)>& visit) co
 
 void Callback::setBody (Statement::Ptr body, bool hasStatements)
 {
+    // Earlier bodies go once none can be running, so that a callback defined anew again and again does not grow.
+    if (numRunning == 0)
+        bodies.clear();
+
     bodies.push_back (std::move (body));
     defined = hasStatements;
 }

@@ -71,7 +71,7 @@ private:
     std::array<Value, maxParameters> arguments;
     int numRunning = 0;
 
-    /** The last one counts. Those before it are kept, because one of them may be running. */
+    /** The last one counts. Those before it are kept while a run is in progress, because one of them may be running. */
     std::vector<Statement::Ptr> bodies;
     bool defined = false;
 };
