@@ -30,6 +30,9 @@ TEST (BuiltIns, ArrayMethods)
           { "r = [1, 2, 3].map (function (x, i, a) { a.clear(); return x; });", "[1]" },
           { "[1].map (42);", "not a function" },
           { "r = [1, 2, 3].map (function (x) { var before = last; var last = x; return before; });", "[undefined, 1, 2]" },
+          { "var n = 0; function f() { return 1; } f (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, n = 1);"
+            " r = [[2].map (function (x) { return x; }, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, n += 5), n];",
+            "[[2], 5]" },
           { "r = [7].map (function (a, b, c, d, e) { return [a, b, c.length, typeof d, typeof e]; });", R"([[7, 0, 1, "undefined", "undefined"]])" },
           { "var q = [5, 6]; r = [[1, 2].map (Array.pop, q), q, [3].filter (Array.push, q), q];", "[[6, 5], [], [], []]" },
           { "r = [0, 1]; r.insert (1e300, 'x'); r.insert (-1e300, 'y'); r.removeElement (Math.pow (10, 400)); r.removeElement (-1e300);"

@@ -64,6 +64,17 @@ Value FunctionCall::callMember (const Scope& scope, const Value& target, const j
 
     if (const auto method = target.getArray() != nullptr ? findArrayCallbackMethod (name) : std::nullopt)
     {
+        // These alone take any number of arguments, so that none past the sixteenth goes unevaluated.
+        if (getNumChildren() - 1 > maxArguments)
+        {
+            juce::Array<juce::var> all;
+
+            for (int i = 1; i < getNumChildren(); ++i)
+                all.add (operand (i).read (scope).toVar());
+
+            return Value (callArrayCallbackMethod (*method, scope, { target.toVar(), all.begin(), all.size() }));
+        }
+
         Arguments<maxArguments> arguments;
         arguments.evaluate (scope, *this, 1);
         return Value (callArrayCallbackMethod (*method, scope, { target.toVar(), arguments.data(), (int) arguments.size() }));
