@@ -164,6 +164,7 @@ bool Stack::append (const juce::var& object, int limit) noexcept
 
 bool Stack::insert (const juce::var& object)
 {
+    // Full one short of the capacity, as set is: writing the last slot without counting it would answer true for a lost value.
     return asRecord (object) != nullptr && indexOf (object) < 0 && append (object, getCapacity() - 1);
 }
 

@@ -78,6 +78,7 @@ void ObjectReference::writeAsJSON (juce::OutputStream& out, int indentLevel, boo
         for (int i = 0; i < item.numValues; ++i)
             values.add (item.type == DataType::Boolean ? juce::var ((int) item.read (element.get(), i)) : item.read (element.get(), i));
 
+        // A member of several values is written as their array, which an undefined in its place would lose.
         out << indent << toJson (item.name.toString()) << ": " << toJson (item.numValues > 1 ? juce::var (values) : values[0], true)
             << (&item == &layout->getItems().back() ? "" : ",") << lineBreak;
     }

@@ -13,6 +13,7 @@ std::uintptr_t addressOf (const juce::Identifier& name) noexcept
 }
 } // namespace
 
+// Neither the methods nor the constants have a fixed table, so that none past a table's end is dropped unreported.
 void ApiClass::insertMethod (Method method)
 {
     const auto isBefore = [] (const Method& a, const Method& b)
