@@ -215,6 +215,7 @@ void turnOnAfterAChangingAgainstAKeepingLoad (benchmark::State& state)
     state.counters["changing_ms"] = 1000.0 * median (changing);
     state.counters["keeping_ms"] = 1000.0 * median (keeping);
     state.counters["changing_max_ms"] = 1000.0 * std::ranges::max (changing);
+    state.counters["keeping_max_ms"] = 1000.0 * std::ranges::max (keeping);
     state.counters["ratio"] = median (changing) / median (keeping);
 }
 

@@ -1168,10 +1168,71 @@ TEST (Convolution, AFileStillToBeDecodedIsDecodedWhereTheConvolversAreMade)
     engine.settleOn (2.0f);
     EXPECT_NE (engine.decodedOn.load(), std::this_thread::get_id()) << "a new damping";
 
+    // Prepared at another rate, on the caller, and in force from the first sample.
+    engine.prepareBase (48000.0, 512);
     engine.loadLater (makeUnitImpulse (3.0f));
     engine.prepareBase (44100.0, 512);
     EXPECT_EQ (engine.decodedOn.load(), std::this_thread::get_id()) << "prepared";
     EXPECT_NEAR (engine.run (makeClick (1)).getSample (0, 0), 1.5f, 1e-5f) << "in force from the first sample";
+}
+
+TEST (Convolution, APrepareAtTheRateAndBlockSizeItHasMakesNothingAndTakesANewImpulseOnceItIsReady)
+{
+    // As a host turns the plug-in off and on again around a preset load that brings another space: the prepare makes and
+    // decodes nothing, the old impulse plays on from silence until the loader is done, with no block waiting for it, and
+    // the input then crossfades to the new one, as at a change while the host plays; offline the first block waits for
+    // it, and it is in force from the first sample. Should the loader be left to decode, it is let go of in the end.
+    for (const auto offline : { false, true })
+    {
+        SCOPED_TRACE (offline ? "offline" : "live");
+        Engine engine (makeUnitImpulse (2.0f));
+        engine.nonRealtimeModeChanged (offline);
+        engine.run (makeConstant (2, 1000, 1.0f));
+
+        juce::WaitableEvent mayDecode;
+        engine.loadLater (makeUnitImpulse (6.0f));
+        {
+            const std::scoped_lock guard (engine.lock);
+            engine.impulse.decode = [&mayDecode, decode = engine.impulse.decode] (ConvolutionEffectBase::Impulse& impulse)
+            {
+                mayDecode.wait (scaleTimeLimit (2000));
+                return decode (impulse);
+            };
+        }
+
+        engine.requestUpdateInBackground();
+        engine.prepareBase (44100.0, 512);
+        engine.resetBase();
+        EXPECT_NE (engine.decodedOn.load(), std::this_thread::get_id()) << "decoded on the caller";
+
+        if (offline)
+        {
+            std::thread letGo ([&] { mayDecode.signal(); });
+            EXPECT_NEAR (engine.run (makeClick (1)).getSample (0, 0), 3.0f, 1e-5f) << "not in force from the first sample";
+            letGo.join();
+            continue;
+        }
+
+        const auto before = engine.run (makeConstant (2, 1000, 1.0f));
+        EXPECT_NEAR (before.getSample (0, 0), 1.0f, 1e-5f) << "the old impulse";
+        EXPECT_NEAR (before.getSample (0, 999), 1.0f, 1e-5f);
+        EXPECT_EQ (engine.getNumWaitsForLoader(), 0);
+
+        mayDecode.signal();
+        ASSERT_TRUE (pumpUntil ([&] { return ! engine.isReloading(); }));
+        const auto after = engine.run (makeConstant (2, 1000, 1.0f));
+        EXPECT_NEAR (after.getSample (0, 0), 1.0f, 1e-5f);
+        EXPECT_NEAR (after.getSample (0, 441), 2.0f, 1e-5f) << "half way through the crossfade";
+        EXPECT_NEAR (after.getSample (0, 999), 3.0f, 1e-5f);
+    }
+
+    // Where it has played nothing since it was prepared, nothing was heard that could play on: prepared again, as an
+    // editor prepares an instance that it has just given a state, it makes the new impulse, in force from the first sample.
+    Engine engine (makeUnitImpulse (2.0f));
+    engine.loadLater (makeUnitImpulse (6.0f));
+    engine.prepareBase (44100.0, 512);
+    EXPECT_EQ (engine.decodedOn.load(), std::this_thread::get_id()) << "not made in the prepare";
+    EXPECT_NEAR (engine.run (makeClick (1)).getSample (0, 0), 3.0f, 1e-5f) << "not in force from the first sample";
 }
 
 TEST (Convolution, AReloadOfTheImpulseThatPlaysChangesNothing)

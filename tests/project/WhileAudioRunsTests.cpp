@@ -8,8 +8,10 @@
 #include "data/ExternalDataHolder.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "frontend/FrontendProcessor.h"
+#include "modules/hardcoded/HardcodedSwappableEffect.h"
 #include "pools/PoolCollection.h"
 #include "project/Halvane.h"
+#include "project/ScriptFx1.h"
 #include "scripting/content/Content.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "support/AllocationGuard.h"
@@ -110,6 +112,16 @@ struct Instance
     }
 
     juce::String getImpulseName() { return getImpulse().toBase64String(); }
+
+    /** Whether the reverb's new convolvers are still to be made. */
+    bool isReloading()
+    {
+        auto& effect = dynamic_cast<HardcodedSwappableEffect&> (
+            *ProcessorHelpers::findProcessorWithId (plugin.getMainController().getMainSynthChain(), "HardcodedMasterFX1"));
+        auto reloading = false;
+        effect.withNetworkObject ([&] (void* reverb) { reloading = static_cast<project::ScriptFx1*> (reverb)->isReloading(); });
+        return reloading;
+    }
 
     juce::MemoryBlock save()
     {
@@ -245,13 +257,15 @@ TEST_F (WhileAudioRuns, AllThreadsMayWriteSaveRestoreSwitchAndOpenTheWindowAtOnc
     instance.restore (states[0]);
     EXPECT_TRUE (pumpUntil ([&] { return instance.getImpulseName().contains ("Astral Nebula"); })) << instance.getImpulseName();
 
-    // And once the host prepares it again, which makes the convolvers of the space that it holds at once and starts
-    // both paths from rest, it sounds as an instance that was left in peace.
+    // And once the host prepares it again, with that space's convolvers made, which starts both paths from rest, it
+    // sounds as an instance that was left in peace. A prepare at the rate and block size that it had makes nothing: a
+    // space still to be made would come in later, as at a change while the host plays.
     Instance undisturbed;
 
     for (auto* each : { &instance, &undisturbed })
     {
         each->restore (states[0]);
+        EXPECT_TRUE (pumpUntil ([&] { return ! each->plugin.getStateRestorer().isPending() && ! each->isReloading(); }));
         each->plugin.prepareToPlay (44100.0, blockSize);
     }
 

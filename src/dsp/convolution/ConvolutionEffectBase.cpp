@@ -167,8 +167,98 @@ ConvolutionEffectBase::ConvolutionEffectBase() : loader (std::make_unique<Loader
 
 ConvolutionEffectBase::~ConvolutionEffectBase() { cancelPendingUpdate(); }
 
+bool ConvolutionEffectBase::resumeInPlace (double newSampleRate, int newBlockSize)
+{
+    // An engine that has played no block since it was prepared has let nothing be heard that could play on: the impulse
+    // that it holds is in force from the first sample, as at a first prepare.
+    if (newSampleRate != sampleRate || std::max (1, newBlockSize) != blockSize || sampleRate <= 0.0 || crossfade.getInForce() == nullptr
+        || (makeWetStage != nullptr) != (wetStage != nullptr) || ! hasProcessed)
+        return false;
+
+    // Whether a pair plays the owner's impulse as it is now, shaped as it would be, which is known without shaping it.
+    const auto impulse = getImpulse();
+    const ShapedImpulse::Shaping shaping { impulse.sampleRate, sampleRate, hiCut, damping, blockSize };
+    const auto plays = [&] (const PairPtr& pair)
+    {
+        if (pair == nullptr || impulse.decode != nullptr)
+            return false;
+
+        const auto& shaped = *ConvolverPair::of (pair).impulse;
+        return shaped.source == impulse.samples && (impulse.samples == nullptr || shaped.shaping == shaping);
+    };
+
+    // Convolvers of that impulse that are on their way are in force at once. What rings out goes.
+    PairPtr ready;
+    {
+        const std::scoped_lock guard (pendingLock);
+
+        if (plays (pending))
+        {
+            ready = std::move (pending);
+            pendingRequest = 0;
+        }
+    }
+
+    if (ready == nullptr && plays (queued))
+        ready = queued;
+
+    queued = nullptr;
+    crossfade.forgetInput();
+    releaseFinished();
+
+    if (ready != nullptr)
+    {
+        heardRequest = ConvolverPair::of (ready).request;
+        crossfade.replace (ready, ConvolverPair::getReach (ready));
+        releaseFinished();
+    }
+
+    // Those in force start again from silence, in place, and sound as new ones do, to the last bit.
+    ConvolverPair::reset (crossfade.getInForce());
+    impulseLength = ConvolverPair::of (crossfade.getInForce()).length;
+    resetToPrepared();
+
+    // Another impulse is left to the loader, which has it since it was asked for, and is made as soon as it is there, as a
+    // change while the host plays is; offline, at the first block, for which the audio thread waits.
+    if (! plays (crossfade.getInForce()) && (loaderRequest != latestRequest || finishedRequest >= latestRequest))
+        loader->post (getImpulse(), makeRequest (true));
+
+    seenRequest = latestRequest;
+    isAwaitingChange = finishedRequest < latestRequest || pendingRequest == latestRequest;
+    isChangeFixed = true;
+    waitsForLoader = nonRealtime;
+    return true;
+}
+
+void ConvolutionEffectBase::resetToPrepared() noexcept
+{
+    activity.prepare (sampleRate, blockSize);
+    gatePosition = gateLength;
+    comesToRest = false;
+    rest.prepare (sampleRate);
+
+    for (auto& line : predelays)
+        line.prepare (sampleRate);
+
+    setPredelay (predelayMs);
+
+    for (auto& line : predelays)
+        line.clear();
+
+    if (wetStage != nullptr)
+        wetStage->reset();
+
+    position = changeAt = 0;
+    hasPlayed = false;
+}
+
 void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
 {
+    // At the rate and block size that it has, as where a host turns it off and on again around a preset load, nothing is
+    // made, whatever the impulse.
+    if (resumeInPlace (newSampleRate, newBlockSize))
+        return;
+
     cancelPendingUpdate();
 
     // A reload under way gives up, and lets go of the lock.
@@ -243,7 +333,7 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
     finishedRequest = seenRequest = makeRequest (false);
     heardRequest = seenRequest;
     pendingRequest = 0;
-    isAwaitingChange = hasPlayed = false;
+    isAwaitingChange = hasPlayed = hasProcessed = false;
     position = changeAt = 0;
     madeImpulses.clear();
 

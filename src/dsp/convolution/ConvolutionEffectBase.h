@@ -45,8 +45,11 @@ namespace vexa
     The shaped impulse and the spectra of its partitions are shared, read-only, by every engine in the process that plays
     the same samples, shaped alike, at the same rate and block size, and by every reload that comes back to them while one
     of its convolvers still plays: such a reload only makes the convolvers' own state. A prepare at the rate and block size
-    that the engine has, as a host's turning it off and on again around a preset load, makes nothing: the convolvers that
-    play the impulse start again from silence in place, and sound as new ones would, to the last bit.
+    that the engine has, once it has played a block, as a host's turning it off and on again around a preset load, makes
+    nothing: the convolvers in force start again from silence in place, and sound as new ones would, to the last bit;
+    another impulse is left to the loader and handed over at the first block that finds it ready, through the input's
+    crossfade, as a change while the host plays is. Offline that block waits for it, and it is in force from the first
+    sample, as it is after every other prepare.
 
     Any thread may call the setters. prepareBase() and resetBase() must not overlap processBase().
 */
@@ -93,7 +96,8 @@ public:
         empty one leaves the wet signal silent. */
     virtual Impulse getImpulse() const = 0;
 
-    /** Loads the impulse, which is in force from the first sample. */
+    /** Loads the impulse, which is in force from the first sample; but see the class on a prepare at the rate and block
+        size that the engine has. */
     void prepareBase (double newSampleRate, int newBlockSize);
 
     /** Silences the tail, and ends every ramp and crossfade. */
@@ -221,6 +225,10 @@ private:
     /** Made from the shaped impulse's spectra, or else with them, which then are shared. */
     PairPtr makeConvolvers (const std::shared_ptr<ShapedImpulse>&);
 
+    /** A prepare at the rate and block size that the engine has, which makes nothing: false where it must make more. */
+    bool resumeInPlace (double newSampleRate, int newBlockSize);
+    void resetToPrepared() noexcept;
+
     // The audio thread's steps of a block, in order.
     void followGate() noexcept;
     void beginRest (std::span<const float* const> input, int numSamples) noexcept;
@@ -277,7 +285,7 @@ private:
     PairPtr queued, retiring; // the latter let go of, where the release pool was full
     std::uint64_t seenRequest = 0;
     std::int64_t position = 0, changeAt = 0;
-    bool isAwaitingChange = false, isChangeFixed = false, hasPlayed = false;
+    bool isAwaitingChange = false, isChangeFixed = false, waitsForLoader = true, hasPlayed = false, hasProcessed = false;
 
     RestRule rest;
     bool restFollowsOwner = false, comesToRest = false;

@@ -48,6 +48,7 @@ void ConvolutionEffectBase::processBase (Channels channels, int numSamples) noex
     const auto chunkSize = (int) scratch.size();
 
     activity.beginBlock();
+    hasProcessed = true;
     const auto* host = HostActivity::getPlaying();
     hostActivity.store (host);
 
@@ -175,6 +176,7 @@ void ConvolutionEffectBase::followRequests (Channels input, int numSamples) noex
         changeAt = atOnce ? position : from + handOverDelay;
         isAwaitingChange = true;
         isChangeFixed = false;
+        waitsForLoader = true;
     }
 
     if (queued != nullptr && ConvolverPair::of (queued).request != seenRequest)
@@ -204,7 +206,7 @@ void ConvolutionEffectBase::takeDueConvolvers (Channels input, int numSamples) n
     // new ones would hear nothing meanwhile, and the change is made as they come, as if it had been made at its time.
     const auto givesInput = ! isNothingHeard() && ! (rest.isResting() && ! RestRule::isHeard (input, numSamples));
 
-    if (isDue && givesInput && loaderRequest.load() == seenRequest && ! isReady() && ! isSettled())
+    if (isDue && givesInput && (waitsForLoader || nonRealtime) && loaderRequest.load() == seenRequest && ! isReady() && ! isSettled())
     {
         numWaitsForLoader.fetch_add (1, std::memory_order_relaxed);
 
@@ -226,8 +228,9 @@ void ConvolutionEffectBase::takeDueConvolvers (Channels input, int numSamples) n
     if (pending == nullptr || pendingRequest != seenRequest || ! (isDue || ! ConvolverPair::of (pending).isScheduled))
         return;
 
-    // What is made on the thread that asked for it is made at the block that finds it.
-    if (! ConvolverPair::of (pending).isScheduled)
+    // What is made on the thread that asked for it is made at the block that finds it, and so is what the audio thread
+    // did not wait for.
+    if (! ConvolverPair::of (pending).isScheduled || ! (waitsForLoader || nonRealtime))
         changeAt = position;
 
     std::swap (queued, pending);

@@ -16,8 +16,10 @@
 
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -89,6 +91,76 @@ private:
     static VstIntPtr answer (AEffect*, int opcode, int, VstIntPtr, void*, float) { return opcode == 1 ? 2400 : 0; }
 
     juce::DynamicLibrary library;
+};
+
+/** What follows a turn-on at the rate and block size that the plug-in had, with a preset of another space set while it
+    was off, each with the dry path off: the space that played goes on, from silence, with nothing of its old tail, until
+    the new one is ready, which then comes in as at a change while the host plays, by the input's crossfade, while the
+    old one rings out on what it heard; or the new one from the first block on, where it was ready by then. No block is
+    silent or the raw input. A tone at 48 kHz, played in blocks of the given size beside an instance in either state
+    that was given it before it was turned on; those are made before the turn-on, which leaves the loader no more time
+    than a host does. */
+class TheOldSpaceUntilTheNewComesIn
+{
+public:
+    TheOldSpaceUntilTheNewComesIn (const juce::MemoryBlock& before, const juce::MemoryBlock& preset, int blockSize) : size (blockSize)
+    {
+        for (size_t index = 0; index < fresh.size(); ++index)
+        {
+            EXPECT_NE (fresh[index].effect, nullptr);
+            fresh[index].setState (index == 0 ? before : preset);
+            fresh[index].dispatch (10, 0, 0, nullptr, 48000.0f);
+            fresh[index].dispatch (11, 0, size);
+            fresh[index].dispatch (12, 0, 1);
+        }
+    }
+
+    /** Right after the turn-on. */
+    void expectFrom (Vst2Binary& playing)
+    {
+        ASSERT_TRUE (fresh[0].effect != nullptr && fresh[1].effect != nullptr);
+        juce::AudioBuffer<float> input (2, size), heard (2, size);
+        std::array<juce::AudioBuffer<float>, 2> expected;
+        const auto limit = juce::Time::getMillisecondCounter() + (juce::uint32) vexa::test::scaleTimeLimit (20000);
+        std::optional<int> changedAt;
+
+        // Once changed, played on for long enough for the old space to ring out and the new one to hear all it reaches.
+        for (int block = 0; ! changedAt || block < *changedAt + 6 * 48000 / size; ++block)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < size; ++i)
+                    input.setSample (channel, i, 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * 330.0 * (block * size + i) / 48000.0));
+
+            playing.process (heard = input);
+
+            for (size_t index = 0; index < fresh.size(); ++index)
+                fresh[index].process (expected[index] = input);
+
+            // Silent only where the space's first sound is yet to come.
+            ASSERT_TRUE (heard.getMagnitude (0, size) > 0.0f || std::max (expected[0].getMagnitude (0, size), expected[1].getMagnitude (0, size)) < 0.01f)
+                << "silent at block " << block;
+            ASSERT_GT (vexa::test::getLargestDifference (heard, input), 0.01f) << "the raw input at block " << block;
+
+            if (changedAt)
+                continue;
+
+            if (block == 0 && vexa::test::getLargestDifference (heard, expected[1]) <= 1.0e-6f)
+                return; // the new space, ready before the first block
+
+            if (vexa::test::getLargestDifference (heard, expected[0]) > 1.0e-6f)
+                changedAt = block;
+
+            ASSERT_LT (juce::Time::getMillisecondCounter(), limit) << "the new space never came in";
+        }
+
+        EXPECT_GT (vexa::test::getLargestDifference (expected[0], expected[1]), 0.01f);
+        // To a rounding's difference: the new convolvers' partitions start at the change.
+        EXPECT_LE (vexa::test::getLargestDifference (heard, expected[1]), 1.0e-3f) << "the new space, changed at block " << *changedAt;
+    }
+
+private:
+    const int size;
+    std::array<Vst2Binary, 2> fresh;
 };
 
 /** A host's blocks of 1024 samples, inputs and outputs, as a workstation lends them, each alone on a page between two that
@@ -246,23 +318,15 @@ TEST_F (Vst2Interface, ABypassPassesTheInputThroughAndEndsWhereItIsTurnedOff)
 }
 
 /** A preset loaded while the host plays, as Qtractor 0.9.31 loads one: on its main thread it turns the plug-in off, sets the
-    state and turns it on again at the same rate and block size, passing the input through meanwhile. What follows is
-    the preset's from the first block, with nothing of the reverb of what was played before, as in an instance that
-    the preset was given before it was turned on. */
-TEST_F (Vst2Interface, APresetLoadedBetweenTurningItOffAndOnIsHeardWholeFromTheFirstBlockWithNothingOfTheOldTail)
+    state and turns it on again at the same rate and block size, passing the input through meanwhile. The turn-on makes
+    nothing: the space that played goes on, with nothing of the reverb of what was played before, until the preset's is
+    ready, which then comes in by the input's crossfade. */
+TEST_F (Vst2Interface, APresetLoadedBetweenTurningItOffAndOnPlaysTheOldSpaceFromSilenceUntilTheNewComesIn)
 {
     // The dry path off in both, so that the dry filters' memory, which plays on, does not count.
     const auto before = Binary (Format::vst2).getStateWith ({ { "DryOutKnob", 0.0 } });
     const auto preset = Binary (Format::vst2).getStateWith ({ { "ComboBox1", 7 }, { "DryOutKnob", 0.0 } });
     const auto music = vexa::test::makeNoise (2, 512 * 40, 3, 0.25f);
-    auto next = vexa::test::makeSine (2, 512 * 40, 330.0, 48000.0);
-    next.applyGain (0.25f);
-
-    Vst2Binary fresh;
-    ASSERT_NE (fresh.effect, nullptr);
-    fresh.setState (preset);
-    fresh.turnOn (48000.0);
-    const auto expected = fresh.play (next);
 
     Vst2Binary playing;
     ASSERT_NE (playing.effect, nullptr);
@@ -271,13 +335,11 @@ TEST_F (Vst2Interface, APresetLoadedBetweenTurningItOffAndOnIsHeardWholeFromTheF
     const auto played = playing.play (music);
     ASSERT_GT (played.getMagnitude (played.getNumSamples() - 512, 512), 0.01f);
 
+    TheOldSpaceUntilTheNewComesIn whatFollows (before, preset, 512);
     playing.dispatch (12, 0, 0);
     playing.setState (preset);
     playing.dispatch (12, 0, 1);
-    const auto heard = playing.play (next);
-
-    EXPECT_GT (expected.getMagnitude (0, expected.getNumSamples()), 0.01f);
-    EXPECT_LE (vexa::test::getLargestDifference (heard, expected), 1.0e-6f);
+    whatFollows.expectFrom (playing);
 }
 
 namespace
@@ -373,9 +435,9 @@ private:
 /** A preset loaded from the plug-in's menu while the host plays, as Qtractor 0.9.31 loads one: on its main thread it turns
     the plug-in off, asks for the program, sets the state, sets each parameter to the preset's value, sets the program and
     turns it on again, while its audio thread goes on calling process, in the turn-on too. A block that comes while the
-    plug-in is off or turning on comes out silent, with nothing used that the turn on or off remakes; and from the first
-    block after the turn-on the preset is heard whole, as from an instance that was given it before it was turned on. */
-TEST_F (Vst2Interface, APresetLoadedWhileTheHostGoesOnCallingProcessIsHeardWholeFromTheFirstBlockAfterTheTurnOn)
+    plug-in is off or turning on comes out silent, with nothing used that the turn on or off remakes; and after the
+    turn-on the space that played goes on until the preset's is ready and comes in by the input's crossfade. */
+TEST_F (Vst2Interface, APresetLoadedWhileTheHostGoesOnCallingProcessPlaysTheOldSpaceUntilTheNewComesInAfterTheTurnOn)
 {
     struct TurnOn
     {
@@ -405,8 +467,6 @@ TEST_F (Vst2Interface, APresetLoadedWhileTheHostGoesOnCallingProcessIsHeardWhole
     constexpr int size = HostAudioThread::blockSize;
     const auto before = Binary (Format::vst2).getStateWith ({ { "DryOutKnob", 0.0 } });
     const auto preset = Binary (Format::vst2).getStateWith ({ { "ComboBox1", 7 }, { "DryOutKnob", 0.0 } });
-    auto next = vexa::test::makeSine (2, size * 24, 330.0, 48000.0);
-    next.applyGain (0.25f);
 
     const auto turnOnAt48k = [] (Vst2Binary& binary)
     {
@@ -415,9 +475,8 @@ TEST_F (Vst2Interface, APresetLoadedWhileTheHostGoesOnCallingProcessIsHeardWhole
         binary.dispatch (12, 0, 1);
     };
 
-    // Each state's parameters, as the host keeps them with the preset, and what the preset plays from its first block.
+    // Each state's parameters, as the host keeps them with the preset.
     std::map<const juce::MemoryBlock*, std::vector<float>> parameters;
-    auto expected = next;
 
     for (const auto* state : { &before, &preset })
     {
@@ -425,24 +484,23 @@ TEST_F (Vst2Interface, APresetLoadedWhileTheHostGoesOnCallingProcessIsHeardWhole
         ASSERT_NE (fresh.effect, nullptr);
         fresh.setState (*state);
         turnOnAt48k (fresh);
+        auto played = vexa::test::makeSine (2, size * 24, 330.0, 48000.0);
 
-        for (int start = 0; start < expected.getNumSamples(); start += size)
+        for (int start = 0; start < played.getNumSamples(); start += size)
         {
-            juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), 2, start, size);
+            juce::AudioBuffer<float> block (played.getArrayOfWritePointers(), 2, start, size);
             fresh.process (block);
         }
 
         for (int index = 0; index < fresh.effect->numParams; ++index)
             parameters[state].push_back (fresh.effect->getParameter (fresh.effect, index));
-
-        if (state == &before)
-            expected = next;
     }
 
     Vst2Binary binary (host);
     ASSERT_NE (binary.effect, nullptr);
     binary.setState (before);
     turnOnAt48k (binary);
+    TheOldSpaceUntilTheNewComesIn whatFollows (before, preset, size);
 
     {
         HostAudioThread audio (*binary.effect);
@@ -482,16 +540,7 @@ TEST_F (Vst2Interface, APresetLoadedWhileTheHostGoesOnCallingProcessIsHeardWhole
         }
     }
 
-    auto heard = next;
-
-    for (int start = 0; start < heard.getNumSamples(); start += size)
-    {
-        juce::AudioBuffer<float> block (heard.getArrayOfWritePointers(), 2, start, size);
-        binary.process (block);
-    }
-
-    EXPECT_GT (expected.getMagnitude (0, expected.getNumSamples()), 0.01f);
-    EXPECT_LE (vexa::test::getLargestDifference (heard, expected), 1.0e-6f);
+    whatFollows.expectFrom (binary);
 }
 
 /** A workstation's export, as Ardour 7.3's calls show: on its main thread the plug-in is turned on twice with the state restored between,
