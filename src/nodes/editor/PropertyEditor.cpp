@@ -248,7 +248,7 @@ NodePropertyComponent::~NodePropertyComponent() = default;
 
 //==============================================================================
 ToggleButtonPropertyComponent::ToggleButtonPropertyComponent (juce::ValueTree data, const juce::Identifier& id, juce::UndoManager* um)
-    : juce::PropertyComponent (id.toString(), 25), value (data.getPropertyAsValue (id, um))
+    : juce::PropertyComponent (id.toString(), 25), value (data.getPropertyAsValue (id, um, true))
 {
     button.setClickingTogglesState (true);
     button.setLookAndFeel (&laf);
@@ -273,7 +273,7 @@ void ToggleButtonPropertyComponent::buttonClicked (juce::Button*) { value.setVal
 
 //==============================================================================
 ColourSelectorPropertyComponent::ColourSelectorPropertyComponent (juce::ValueTree data, const juce::Identifier& id, juce::UndoManager* um)
-    : juce::PropertyComponent (id.toString(), 25), value (data.getPropertyAsValue (id, um)), comp (std::make_unique<ColourComp>())
+    : juce::PropertyComponent (id.toString(), 25), value (data.getPropertyAsValue (id, um, true)), comp (std::make_unique<ColourComp>())
 {
     addAndMakeVisible (*comp);
     refresh();
@@ -500,7 +500,7 @@ SliderWithLimit::SliderWithLimit (juce::ValueTree data, const juce::Identifier& 
     const auto step = (double) data.getProperty ("StepSize", 0.01);
 
     slider.setRange (std::min (lo, hi), std::max (lo, hi), step);
-    slider.getValueObject().referTo (data.getPropertyAsValue (id, um));
+    slider.getValueObject().referTo (data.getPropertyAsValue (id, um, true));
 }
 
 //==============================================================================

@@ -49,9 +49,9 @@ TEST (PropertyRows, EachIdGetsItsKindOfRow)
     auto toggle = createPropertyComponent (data, "SplitSignal", nullptr);
     ASSERT_NE (dynamic_cast<ToggleButtonPropertyComponent*> (toggle.get()), nullptr);
     EXPECT_EQ (dynamic_cast<ToggleButtonPropertyComponent&> (*toggle).getButton().getButtonText(), "Enabled");
+    // Every row hears of a change of the tree before the call that made it returns.
     data.setProperty ("SplitSignal", false, nullptr);
-    EXPECT_TRUE (
-        pumpUntil ([&] { return dynamic_cast<ToggleButtonPropertyComponent&> (*toggle).getButton().getButtonText() == "Disabled"; }));
+    EXPECT_EQ (dynamic_cast<ToggleButtonPropertyComponent&> (*toggle).getButton().getButtonText(), "Disabled");
 
     // A click stores the new state as a bool, and the row relabels itself from the stored value.
     dynamic_cast<ToggleButtonPropertyComponent&> (*toggle).getButton().triggerClick();
