@@ -607,6 +607,7 @@ bool DspNetworkGraph::keyPressed (const juce::KeyPress& k)
     if (ctrl && (code == 'Z' || code == 'z'))
         return A::undoLastAction (*this);
 
+    // The lower-case code and '=' too, as the keyboard gives them: Ctrl with the plus key unshifted is '='.
     if (ctrl && (code == 'Y' || code == 'y'))
         return A::redoLastAction (*this);
 

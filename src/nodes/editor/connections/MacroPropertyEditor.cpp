@@ -235,7 +235,8 @@ MacroPropertyEditor::MacroPropertyEditor (NodeBase* n, juce::ValueTree data, con
 
         collectTargetConnections();
 
-        // A source's connection to this parameter that goes, or comes back through undo, is followed at once.
+        // A source's connection to this parameter that goes, or comes back through undo, is followed at once: the list
+        // would else keep an editor over a removed connection, and miss one that "Add connection" has just made.
         if (auto* network = n->getRootNetwork())
         {
             targetConnectionListener.setTypeToWatch ("Connections");

@@ -565,6 +565,7 @@ void slot_editor::rebuildOutline()
         .createDashedStroke (outline, rect, dashes, 2, juce::AffineTransform(), 1.0f);
 }
 
+// Over the children, not under them: an opaque editor would else hide the frame and the slot's number for good.
 void slot_editor::paintOverChildren (juce::Graphics& g)
 {
     auto* slot = getObject();

@@ -687,7 +687,8 @@ void ParameterSlider::RangeComponent::saveRangePreset()
             if (name.isEmpty())
                 return;
 
-            // Saved through a list read afresh, so that a preset that another editor saved meanwhile stays in the file.
+            // Written to the file at once, or a saved preset would be lost with this editor; and through a list read
+            // afresh, so that a preset that another editor saved meanwhile stays in the file.
             RangePresets latest;
 
             if (const auto result = latest.savePreset (name, range, RangePresets::noMidValue); result.failed())
@@ -742,7 +743,8 @@ void ParameterSlider::RangeComponent::paint (juce::Graphics& g)
 
         full.lineTo (1.0f, yOf (r.fromNormalised (1.0, false)));
 
-        // Both paths are mapped by the bounds of the whole curve, so the value's part lies on it.
+        // Both paths are mapped by the bounds of the whole curve, so the value's part lies on it; the value's path has no
+        // line to the end, which would stroke a straight highlight from the current value to the curve's end.
         const auto target = unclamped.reduced (2.0f * px);
 
         if (const auto b = full.getBounds(); b.getWidth() > 0.0f && b.getHeight() > 0.0f && ! target.isEmpty())

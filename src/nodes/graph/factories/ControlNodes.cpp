@@ -83,6 +83,7 @@ void control::Family::registerTypes (NodeFactory& factory)
         combined<ml::bang>(),
         combined<ml::change>(),
         combined<ml::delay_cable>(),
+        // A plain node, with no drag source on its editor: it sends nothing, so a cable from it would never move a knob.
         monoNode<InterpretedNode, wrap::data<control::pack_resizer, sliderpack>>(),
         writer<2>(),
         writer<3>(),
