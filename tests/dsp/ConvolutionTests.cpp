@@ -587,6 +587,54 @@ TEST (Convolution, AChangeWhileTwoSpacesRingFadesTheOldestOutOnItsOutputOver20Mi
         << "the first space is heard as it fades";
 }
 
+TEST (Convolution, AChangeThatWaitsForTheOldestSpacesFadeIsMadeAtTheFirstBlockAfterIt)
+{
+    // A fourth change, asked while the oldest of four spaces fades out, waits for the crossfade under way and is made at
+    // the first block that starts after its end, whose convolvers are released first: the space that faded goes, the
+    // oldest of those left fades in its turn, and each of the others gives its render of its share of the input.
+    constexpr int block = 64, length = 1728 * block;
+    constexpr std::array changes { 320 * block, 460 * block, 600 * block, 600 * block + 896 };
+    const std::array spaces { makeDecayingSpace (44100, 8000.0f, 0.1f, 91), makeDecayingSpace (44100, 20000.0f, 0.1f, 92),
+                              makeDecayingSpace (44100, 8000.0f, 0.1f, 93), makeDecayingSpace (44100, 8000.0f, 0.1f, 94),
+                              makeDecayingSpace (44100, 8000.0f, 0.1f, 95) };
+    const auto input = makeNoise (2, length, 96, 0.5f);
+
+    Engine changed (spaces[0], block);
+    auto heard = input;
+    auto played = 0;
+    const auto playTo = [&] (int end)
+    {
+        Buffer part (heard.getArrayOfWritePointers(), 2, played, end - played);
+        changed.run (part, { block });
+        played = end;
+    };
+
+    for (size_t n = 0; n < 3; ++n)
+    {
+        playTo (changes[n]);
+        changed.load (spaces[n + 1]);
+    }
+
+    playTo (changes[2] + 10 * block);
+    changed.load (spaces[4]);
+    playTo (changes[3]);
+    EXPECT_EQ (changed.getNumPlayingPairs(), 4u) << "the oldest space has faded, and is yet to go";
+    playTo (changes[3] + block);
+    EXPECT_EQ (changed.getNumPlayingPairs(), 4u) << "made at the block after the fade's end";
+    playTo (length);
+
+    auto expected = renderShare (spaces[4], input, block, changes[3], -1);
+
+    for (const auto& share : { renderShare (spaces[0], input, block, -1, changes[0], changes[2]),
+                               renderShare (spaces[1], input, block, changes[0], changes[1], changes[3]),
+                               renderShare (spaces[2], input, block, changes[1], changes[2]),
+                               renderShare (spaces[3], input, block, changes[2], changes[3]) })
+        for (int channel = 0; channel < 2; ++channel)
+            expected.addFrom (channel, 0, share, channel, 0, length);
+
+    EXPECT_LT (getWorstWindowError (heard, expected), -60.0);
+}
+
 TEST (Convolution, WhatRingsOutEndsInExactZerosAndItsConvolversGo)
 {
     // The old space is given the input until the change's end, and silence from there: it goes once that silence is as

@@ -233,9 +233,9 @@ private:
     void followGate() noexcept;
     void beginRest (std::span<const float* const> input, int numSamples) noexcept;
     void forgetWhereNothingIsHeard() noexcept;
+    void releaseFinished() noexcept;
     void followRequests (Channels input, int numSamples) noexcept;
     void processChunk (Channels, int numSamples) noexcept;
-    void releaseFinished() noexcept;
     void endRest (std::span<const float* const> output, int numSamples) noexcept;
 
     /** The change fixed for the newest request: when it is due, and whether its convolvers are there. */

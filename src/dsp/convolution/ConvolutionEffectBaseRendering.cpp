@@ -60,8 +60,8 @@ void ConvolutionEffectBase::processBase (Channels channels, int numSamples) noex
 
     followGate();
     forgetWhereNothingIsHeard();
+    releaseFinished(); // before a change is made, which may need the place of what has rung out or faded
     followRequests (input, numSamples);
-    releaseFinished();
 
     for (int start = 0; chunkSize > 0 && start < numSamples; start += chunkSize)
     {
