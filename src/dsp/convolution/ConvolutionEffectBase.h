@@ -24,33 +24,6 @@ namespace vexa
     at full level, and go (InputCrossfade). So the output is the old impulse's render of what came before the change plus
     the new one's of what follows, and no rule on the signal decides anything.
 
-    A change asked for in the background, as a host's restore asks for it, is counted in samples, so that a render comes
-    out the same each time, offline or in real time: the first block that the audio thread begins after the request fixes
-    it, and the change is made at the first block that begins 100 ms after that block's start, which leaves the loader
-    time to decode, shape and transform a long impulse. A request made in the scope of a change that a ChangeStamp counts
-    (a host's restore, carried out on a thread of its own) is counted from the block that stamped the change instead, and
-    made there where that block released the change at once (ChangeStamp::Ticket::isHeardAtOnce()); so is one asked for
-    while the host played nothing for a while (HostActivity; never offline). Only where the loader is not done by then
-    does the audio thread wait for it (getNumWaitsForLoader()), and not while nothing is given to the convolvers: the new
-    ones would have heard silence meanwhile. A reload made on the calling thread or the message thread (requestUpdate():
-    a new damping, high cut or transform type) is made at the next block. A change that comes while the input crossfades
-    waits for the crossfade's end; of requests made before one was made, the last wins; a reload that would give the
-    convolvers in force changes nothing.
-
-    Where nothing has been played since the engine was prepared or reset, or since the gate restarted it from silence, or
-    while the gate is closed, there is nothing to ring out: the new convolvers are in force from the first sample, as if
-    prepared with their impulse. The engine rests, as RestRule decides, once its input has been silent for as long as the
-    impulses that play reach, and its output silent: nothing of them is left, and silence passes them by.
-
-    The shaped impulse and the spectra of its partitions are shared, read-only, by every engine in the process that plays
-    the same samples, shaped alike, at the same rate and block size, and by every reload that comes back to them while one
-    of its convolvers still plays: such a reload only makes the convolvers' own state. A prepare at the rate and block size
-    that the engine has, once it has played a block, as a host's turning it off and on again around a preset load, makes
-    nothing: the convolvers in force start again from silence in place, and sound as new ones would, to the last bit;
-    another impulse is left to the loader and handed over at the first block that finds it ready, through the input's
-    crossfade, as a change while the host plays is. Offline that block waits for it, and it is in force from the first
-    sample, as it is after every other prepare.
-
     Any thread may call the setters. prepareBase() and resetBase() must not overlap processBase().
 */
 class ConvolutionEffectBase : public NonRealtimeProcessor, private juce::AsyncUpdater
@@ -96,8 +69,12 @@ public:
         empty one leaves the wet signal silent. */
     virtual Impulse getImpulse() const = 0;
 
-    /** Loads the impulse, which is in force from the first sample; but see the class on a prepare at the rate and block
-        size that the engine has. */
+    /** Loads the impulse, which is in force from the first sample. A prepare at the rate and block size that the engine
+        has, once it has played a block, as a host's turning it off and on again around a preset load, makes nothing: the
+        convolvers in force start again from silence in place, and sound as new ones would, to the last bit; another
+        impulse is left to the loader and handed over at the first block that finds it ready, through the input's
+        crossfade, as a change while the host plays is. Offline that block waits for it, and it is in force from the
+        first sample, as it is after every other prepare. */
     void prepareBase (double newSampleRate, int newBlockSize);
 
     /** Silences the tail, and ends every ramp and crossfade. */
@@ -106,19 +83,35 @@ public:
     /** In place. Channels beyond the second are left alone. */
     void processBase (std::span<float* const> channels, int numSamples) noexcept;
 
-    /** Reloads the impulse: at once on this thread, or later on the message thread. Does nothing until prepared. */
+    /** Reloads the impulse: at once on this thread, or later on the message thread, as a new damping, high cut or
+        transform type asks; the change is made at the next block. Does nothing until prepared.
+
+        A change that comes while the input crossfades waits for the crossfade's end; of requests made before one was
+        made, the last wins; a reload that would give the convolvers in force changes nothing. Where nothing has been
+        played since the engine was prepared or reset, or since the gate restarted it from silence, or while the gate is
+        closed, there is nothing to ring out: the new convolvers are in force from the first sample, as if prepared with
+        their impulse. So it is for requestUpdateInBackground(). */
     void requestUpdate (juce::NotificationType);
 
     /** Takes the impulse on this thread, and leaves the rest of the reload to the loader thread, its decoding too, so that
-        the caller waits for no decoder and no transform. Made at a fixed number of samples on, as the class says, offline
-        and in real time alike. Does nothing until prepared. */
+        the caller waits for no decoder and no transform. Does nothing until prepared.
+
+        The change is counted in samples, as a host's restore asks for it, so that a render comes out the same each time,
+        offline or in real time: the first block that the audio thread begins after the request fixes it, and the change
+        is made at the first block that begins 100 ms after that block's start, which leaves the loader time to decode,
+        shape and transform a long impulse. A request made in the scope of a change that a ChangeStamp counts (a host's
+        restore, carried out on a thread of its own) is counted from the block that stamped the change instead, and made
+        there where that block released the change at once (ChangeStamp::Ticket::isHeardAtOnce()). */
     void requestUpdateInBackground();
 
     /** The pace of the host's blocks as the engine sees it, which tells it when the host plays nothing; a test may give
-        it another clock. */
+        it another clock. A request in the background made while the host played nothing for a while is made at the next
+        block (never offline). */
     HostActivity& getHostActivity() noexcept { return activity; }
 
-    /** How many times the audio thread has had to wait for the loader at a change. */
+    /** How many times the audio thread has had to wait for the loader at a change: only where the loader is not done by
+        the change's time, and not while nothing is given to the convolvers, as the new ones would have heard silence
+        meanwhile. */
     int getNumWaitsForLoader() const noexcept { return numWaitsForLoader; }
 
     /** Whether a reload that was asked for has yet to be left for the audio thread, or to be found to change nothing. */
@@ -170,7 +163,10 @@ public:
     float getPredelay() const noexcept { return predelayMs; }
     int getFFTType() const noexcept { return fftType; }
 
-    /** For an owner whose own input and output are what is heard, around gains and filters of its own: the engine then
+    /** The engine rests, as RestRule decides, once its input has been silent for as long as the impulses that play
+        reach, and its output silent: nothing of them is left, and silence passes them by.
+
+        For an owner whose own input and output are what is heard, around gains and filters of its own: the engine then
         rests by those (RestRule) rather than by its own. The owner gives them each block, its input before processBase()
         and its output after, on the audio thread. The engine rests once its input has been silent for as long as the
         impulses that play reach, and for no less than the given time, which lets one who follows the owner from outside
@@ -218,8 +214,10 @@ private:
     bool isInForce (const std::shared_ptr<ShapedImpulse>&);
     void publish (PairPtr, const std::shared_ptr<ShapedImpulse>&, std::uint64_t request);
 
-    /** The impulse as the convolvers take it. Where another engine, or an earlier reload, plays the same shaping of the
-        same samples at this rate and block size, it is theirs, with its spectra. */
+    /** The impulse as the convolvers take it. The shaped impulse and the spectra of its partitions are shared, read-only,
+        by every engine in the process that plays the same samples, shaped alike, at the same rate and block size, and by
+        every reload that comes back to them while one of its convolvers still plays: such a reload only makes the
+        convolvers' own state. */
     std::shared_ptr<ShapedImpulse> shapeImpulse (const Impulse&) const;
 
     /** Made from the shaped impulse's spectra, or else with them, which then are shared. */

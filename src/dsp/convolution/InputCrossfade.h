@@ -75,7 +75,7 @@ public:
     bool isOutputFaded (size_t index) const noexcept { return pairs[index].fadesOut; }
 
     /** After the block, with its input as the pairs were given it: follows how long each pair's input has been silent.
-        Whatever can go is then taken out by takeFinished(). */
+        Whatever can go is then taken out by releaseFinished(). */
     void advance (std::span<const float* const> input, int numSamples) noexcept;
 
     /** Gives a pair that has rung out, or whose output has faded, to release, which takes it and says true, or says false
