@@ -913,6 +913,87 @@ TEST (Convolution, AReloadInASilenceThatLastsUntilTheNextSoundLeavesThatSoundToT
     }
 }
 
+TEST (Convolution, AReloadInASilenceLeavesTheNextSoundToTheNewImpulseWheneverTheLoaderFinishes)
+{
+    // The engine rests from its start; a change asked for in the background in that silence is heard in the next sound
+    // alone, as if the engine had been prepared with the new impulse, whether the loader is done before the change is
+    // due, while the engine still rests after it, or only once the sound has come and the engine waits for it.
+    constexpr int requestAt = 1000, soundAt = 60050, length = soundAt + 10000;
+
+    enum class Finish
+    {
+        beforeDue,
+        whileResting,
+        atTheSound
+    };
+
+    const auto oldImpulse = makeNoise (2, 8000, 31, 0.05f), newImpulse = makeNoise (2, 20000, 32, 0.05f);
+    auto input = makeNoise (2, length, 33, 0.5f);
+    input.clear (0, 0, soundAt);
+    input.clear (1, 0, soundAt);
+
+    for (const auto finish : { Finish::beforeDue, Finish::whileResting, Finish::atTheSound })
+    {
+        SCOPED_TRACE ((int) finish);
+        Engine changed (oldImpulse), steady (newImpulse);
+        const auto play = [&] (Engine& engine, int start, int end)
+        {
+            Buffer part (2, end - start);
+            part.copyFrom (0, 0, input, 0, start, end - start);
+            part.copyFrom (1, 0, input, 1, start, end - start);
+            return engine.run (part);
+        };
+
+        play (changed, 0, requestAt);
+        changed.loadLater (newImpulse);
+        std::binary_semaphore released { 0 };
+
+        {
+            const std::scoped_lock guard (changed.lock);
+            changed.impulse.decode = [decode = changed.impulse.decode, &released] (Engine::Impulse& decoded)
+            {
+                released.acquire();
+                return decode (decoded);
+            };
+        }
+
+        changed.requestUpdateInBackground();
+        const auto waitsBefore = changed.getNumWaitsForLoader();
+        std::atomic<bool> played { false };
+        std::optional<std::jthread> releaser;
+
+        // The change is due 100 ms after the request's block, some 5500 samples into the render.
+        const auto finishAt = finish == Finish::beforeDue ? 2000 : finish == Finish::whileResting ? 30000 : soundAt - 50;
+        play (changed, requestAt, finishAt);
+
+        if (finish == Finish::atTheSound)
+            releaser.emplace ([&]
+                              {
+                                  // Should the engine not wait for the loader, the sound has played without it.
+                                  while (changed.getNumWaitsForLoader() == waitsBefore && ! played)
+                                      std::this_thread::yield();
+
+                                  released.release();
+                              });
+        else
+        {
+            released.release();
+            ASSERT_TRUE (pumpUntil ([&] { return ! changed.isReloading(); })) << "the loader finishes";
+        }
+
+        play (changed, finishAt, soundAt - 50);
+        play (steady, 0, soundAt - 50);
+
+        const auto heard = play (changed, soundAt - 50, length), expected = play (steady, soundAt - 50, length);
+        played = true;
+        releaser.reset();
+        EXPECT_EQ (getLargestDifference (heard, expected), 0.0f);
+        EXPECT_GT (expected.getMagnitude (0, 2000), 0.01f);
+        EXPECT_EQ (changed.getNumWaitsForLoader() > waitsBefore, finish == Finish::atTheSound) << "only the sound waits for the loader";
+        EXPECT_FALSE (changed.isReloading());
+    }
+}
+
 TEST (Convolution, AQuietSoundKeepsAllTheTailThatALouderOneHasWhereverTheBlocksEnd)
 {
     // The engine is linear, so a sound 40 dB quieter gives a hundredth of the louder one's output, sample by sample, to the

@@ -216,8 +216,9 @@ void ConvolutionEffectBase::takeDueConvolvers (Channels input, int numSamples) n
 
     if (! isReady())
     {
-        // A request that came to nothing: the convolvers in force stay.
-        if (isDue && finishedRequest.load (std::memory_order_acquire) >= seenRequest)
+        // A request that came to nothing: the convolvers in force stay. The loader hands its convolvers over before it
+        // finishes, so they are looked for again once it is seen to be done: it may have done both since the first look.
+        if (isDue && finishedRequest.load (std::memory_order_acquire) >= seenRequest && ! isReady())
             isAwaitingChange = false;
 
         return;
