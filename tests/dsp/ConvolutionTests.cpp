@@ -26,6 +26,10 @@ struct Engine final : ConvolutionEffectBase
     explicit Engine (Buffer samples, int block = 512, double fileRate = 44100.0, double playbackRate = 44100.0)
         : impulse { std::make_shared<const Buffer> (std::move (samples)), fileRate, {} }
     {
+        // The blocks come as fast as the machine gives them: on a loaded one, or while a test works out what it expects
+        // between two blocks, the gap must not look like a host's pause, which makes a change at once. A test of pauses
+        // sets a clock of its own.
+        getHostActivity().setClock ([] () noexcept { return HostActivity::Clock::time_point(); });
         prepareBase (playbackRate, block);
         resetBase();
     }
