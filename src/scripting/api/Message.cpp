@@ -84,10 +84,11 @@ void Message::addGetters()
                });
 }
 
-void Message::setCurrentEvent (const VexaEvent& newEvent, bool isWritable) noexcept
+void Message::setCurrentEvent (const VexaEvent& newEvent, bool isWritable, bool reachesTheChain) noexcept
 {
     event = newEvent;
     writable = isWritable;
+    inChain = reachesTheChain;
 }
 
 const VexaEvent& Message::finishEvent() noexcept
@@ -152,7 +153,8 @@ int Message::applyArtificial (bool local) noexcept
 {
     lastPoppedNoteOn.clear();
 
-    if (! writable)
+    // A copy that reaches no other module would take an id, and an entry of the artificial notes, that no event carries.
+    if (! writable || ! inChain)
         return 0;
 
     if (event.isArtificial() && ! local)
@@ -186,7 +188,8 @@ void Message::sendToMidiOut() noexcept
 {
     applyArtificial (false);
 
-    if (writable)
+    // Every modulator that a note reaches has a copy of its own, so the note would go out once for each of them.
+    if (writable && inChain)
         controller.sendToMidiOut (event);
 }
 } // namespace vexa::ScriptingApi

@@ -21,7 +21,10 @@ public:
 
     juce::Identifier getObjectName() const override { return "Message"; }
 
-    void setCurrentEvent (const VexaEvent&, bool isWritable) noexcept;
+    /** A modulator's event is a copy that goes no further (reachesTheChain false): its script may change it, but can't
+        make it artificial nor send it out.
+    */
+    void setCurrentEvent (const VexaEvent&, bool isWritable, bool reachesTheChain = true) noexcept;
 
     /** The event as the script has left it. From now on it can only be read. */
     const VexaEvent& finishEvent() noexcept;
@@ -62,7 +65,7 @@ private:
 
     MainController& controller;
     VexaEvent event, lastPoppedNoteOn;
-    bool writable = false;
+    bool writable = false, inChain = true;
     std::array<std::uint16_t, 128> artificialNoteIds {};
     WeakCallbackHolder allNotesOffHandler;
 

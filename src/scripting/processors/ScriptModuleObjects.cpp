@@ -65,7 +65,7 @@ bool ScriptModuleObjects::beginEvent (const VexaEvent& event, bool countKeys) no
         return false;
 
     // The script may change its copy of the event; no other module sees that.
-    message->setCurrentEvent (event, true);
+    message->setCurrentEvent (event, true, false);
 
     if (countKeys)
         synth->trackEvent (event);

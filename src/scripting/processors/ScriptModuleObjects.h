@@ -45,8 +45,8 @@ public:
     /** "Content" first, then the kind's objects in the order that scripts find them, bound to the synth above the module. */
     void registerApiClasses (VexaJavascriptEngine&, ScriptHost&, Processor& module, Kind);
 
-    /** Message points at a copy of the event, which the script may read but not change, and Synth counts its keys
-        unless the kind leaves that out. False before a compilation, or for a module without a Message object.
+    /** Message points at a copy of the event, which the script may change but which goes no further, and Synth counts
+        its keys unless the kind leaves that out. False before a compilation, or for a module without a Message object.
     */
     bool beginEvent (const VexaEvent&, bool countKeys = true) noexcept;
     void endEvent() noexcept;

@@ -447,6 +447,45 @@ TEST_F (ScriptNetworks, AModulatorsScriptMayChangeItsCopyOfTheEvent)
     }
 }
 
+TEST_F (ScriptNetworks, AModulatorsCopyOfTheEventTakesNoIdAndIsNotSentOut)
+{
+    struct Case
+    {
+        const char* type;
+        int callback;
+        VexaEvent event;
+    };
+
+    const Case cases[] = {
+        { "ScriptVoiceStartModulator", JavascriptVoiceStartModulator::onController, { VexaEvent::Type::Controller, 1, 40 } },
+        { "ScriptTimeVariantModulator", JavascriptTimeVariantModulator::onController, { VexaEvent::Type::Controller, 1, 40 } },
+        { "ScriptTimeVariantModulator", JavascriptTimeVariantModulator::onNoteOn, { VexaEvent::Type::NoteOn, 60, 100 } },
+    };
+
+    // Compiled before the first block, on this thread.
+    for (const auto& [type, callback, event] : cases)
+    {
+        auto module = controller.getModuleRegistry().create (type, { &controller, type, 8, ModulationMode::GainMode });
+        auto& script = dynamic_cast<JavascriptProcessor&> (*module);
+        auto& snippet = *script.getSnippet (callback);
+        snippet.replaceContent (snippet.getHeader() + ") { made = [Message.makeArtificialOrLocal(), Message.isArtificial()]; Message.sendToMidiOut(); }");
+        script.getSnippet (0)->replaceContent ("var made;");
+        script.compileScript();
+        ASSERT_EQ (script.getLastErrorMessage(), "") << type;
+
+        dynamic_cast<Modulator&> (*module).handleVexaEvent (event);
+
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        EXPECT_EQ (juce::JSON::toString (script.getScriptEngine()->evaluate ("made"), true).toStdString(), "[0, false]") << type;
+    }
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    block.clear();
+    juce::MidiBuffer midi;
+    controller.renderBlock (block, midi);
+    EXPECT_TRUE (midi.isEmpty());
+}
+
 TEST_F (ScriptNetworks, EachModuleSeesTheObjectsOfItsKind)
 {
     const juce::StringArray names { "Content", "Message", "Engine", "Console", "Synth", "Settings", "FileSystem", "Threads", "Libraries", "Buffer" };
