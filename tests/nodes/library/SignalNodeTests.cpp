@@ -96,6 +96,25 @@ TEST_F (Node, OscillatorFallsSilentAboveHalfTheRateAndFeedsOnlyTheFirstOfThreeCh
     EXPECT_EQ (out.getMagnitude (2, 0, 256), 0.0f);
 }
 
+/** A tone above half the rate is silent but keeps its place, so that it comes back at the phase it has reached. */
+TEST_F (Node, OscillatorKeepsTurningWhileItIsSilentAboveHalfTheRate)
+{
+    for (const auto framewise : { false, true })
+    {
+        const auto render = [&] (juce::AudioBuffer<float> buffer) { return framewise ? processFrames (buffer) : process (buffer); };
+
+        create<core::oscillator<1>>();
+        set ("Frequency", 2000.0);
+        set ("Freq Ratio", 16.0);
+        EXPECT_EQ (render (silence (2, 256)).getMagnitude (0, 256), 0.0f) << framewise;
+
+        set ("Freq Ratio", 1.0);
+        const auto cycles = 256.0 * 2000.0 * 16.0 / 44100.0;
+        EXPECT_NEAR (render (silence (2, 1)).getSample (0, 0), std::sin (juce::MathConstants<double>::twoPi * cycles), 1.0e-3)
+            << framewise;
+    }
+}
+
 TEST_F (Node, OscillatorAddsItsToneAndRestartsOnlyWhenTheGateOpens)
 {
     create<core::oscillator<1>>();

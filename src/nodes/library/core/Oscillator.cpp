@@ -113,19 +113,32 @@ vexa::OscillatorState& oscillator<NumVoices>::Voice::getUpdatedState() noexcept
 
 template <int NumVoices>
 template <typename Function>
-void oscillator<NumVoices>::render (Function&& function) noexcept
+void oscillator<NumVoices>::render (int numSamples, Function&& function) noexcept
 {
     auto& state = voices.get().getUpdatedState();
 
-    // Above half the sample rate it would only alias.
-    if (state.enabled && state.delta * state.ratio <= vexa::OscillatorState::period / 2.0)
-        function (state);
+    if (! state.enabled)
+        return;
+
+    // Above half the sample rate it would only alias, so it is silent, but it keeps turning, so that it comes back at
+    // the phase it has reached. Noise has no place to keep.
+    if (state.delta * state.ratio > vexa::OscillatorState::period / 2.0)
+    {
+        if (getMode() != vexa::Waveform::Noise)
+            for (int i = 0; i < numSamples; ++i)
+                state.advance();
+
+        return;
+    }
+
+    function (state);
 }
 
 template <int NumVoices>
 void oscillator<NumVoices>::process (const ProcessDataDyn& block) noexcept
 {
     render (
+        block.getNumChannels() > 0 ? block.numSamples : 0,
         [&] (vexa::OscillatorState& state)
         {
             const auto addTo = [&] (auto tick)
@@ -184,6 +197,7 @@ template <int NumVoices>
 void oscillator<NumVoices>::processFrame (Frame frame) noexcept
 {
     render (
+        frame.empty() ? 0 : 1,
         [&] (vexa::OscillatorState& state)
         {
             if (frame.empty())

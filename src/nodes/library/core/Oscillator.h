@@ -53,9 +53,9 @@ private:
 
     void updateIncrements() noexcept;
 
-    /** Reads the voice, and tells whether it sounds at all. */
+    /** Reads the voice, and calls the function if it sounds at all; a voice too high to sound takes that many steps. */
     template <typename Function>
-    void render (Function&&) noexcept;
+    void render (int numSamples, Function&&) noexcept;
 
     std::atomic<double> sampleRate { 44100.0 }, frequency { 220.0 }, lastRatio { 1.0 };
     PolyData<Voice, NumVoices> voices;
