@@ -64,7 +64,7 @@ TEST_F (ControlNode, ATimersModesGiveItsTickValues)
     setMode ("Ping");
     setMode ("Toggle");
     set ("Active", 1.0);
-    EXPECT_EQ (modulationAfterBlock(), 1.0) << "a change of mode starts the toggle from 0";
+    EXPECT_EQ (modulationAfterBlock(), 0.0) << "a change of mode keeps the toggle, which only a reset clears";
 
     setMode ("Custom");
     node.reset();
@@ -125,6 +125,13 @@ TEST_F (ControlNode, TheMidiNodeGivesTheValueOfItsMode)
     node.handleVexaEvent (event = off);
     double value = -1.0;
     EXPECT_TRUE (node.handleModulation (value) && value == 0.0) << "a note-off closes the gate";
+    node.handleVexaEvent (event = on);
+    node.reset();
+    EXPECT_FALSE (node.handleModulation (value)) << "a reset withdraws the value that waits";
+
+    setMode ("Random");
+    node.handleVexaEvent (event = on);
+    EXPECT_TRUE (node.handleModulation (value) && value >= 0.0 && value < 1.0) << value;
 
     setMode ("Velocity");
     setMode ("Not a mode");

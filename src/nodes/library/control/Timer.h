@@ -48,7 +48,7 @@ public:
     }
 
     double lastValue = 0.0;
-    bool changed = false; ///< An editor clears it.
+    bool changed = false; ///< Set with every tick value, as lastValue is.
 };
 
 /** Ticks at an interval while it is active, and gives the logic's tick value as its modulation. Switching it, and a
@@ -102,18 +102,15 @@ public:
         }
     }
 
-    /** A new mode resets the logic, so that a toggle starts from 0 in every voice. */
-    void initialise (NodeContext& context)
-    {
-        logic.onModeChange = [this] { logic.reset (voices); };
-        logic.initialise (context);
-    }
+    /** Binds the logic's "Mode". A toggle carries on through a change of mode; only a reset clears it. */
+    void initialise (NodeContext& context) { logic.initialise (context); }
 
     void prepare (const PrepareSpecs& specs) noexcept
     {
         sampleRate = specs.sampleRate;
         voices.prepare (specs);
 
+        // The parameters come before the first prepare, so an interval counted then would be one of 44100 Hz at any rate.
         for (auto& voice : voices)
             voice.samplesBetweenTicks = toSamples (voice.intervalMs);
     }
