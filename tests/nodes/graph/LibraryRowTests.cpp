@@ -112,6 +112,26 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
         EXPECT_LT (walked.indexOf ("core.fix_delay"), walked.indexOf ("core.gain"));
     }
 }
+/** The order of the core family is that of the node list a user picks from, in both kinds of network. */
+TEST_F (NetworkFixture, TheCoreFamilyListsItsTypesInOrder)
+{
+    const juce::StringArray ids { "fix_delay",  "fm",         "table",      "file_player", "stretch_player", "recorder",   "gain",
+                                  "smoother",   "faust",      "extra_mod",  "pitch_mod",   "global_mod",     "peak",       "ramp",
+                                  "clock_ramp", "mono2stereo", "oscillator", "phasor",     "phasor_fm",      "granulator" };
+
+    for (const auto polyphonic : { false, true })
+    {
+        DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net")), polyphonic));
+        juce::StringArray listed;
+
+        for (const auto& path : network->getListOfAllAvailableModuleIds())
+            if (path.startsWith ("core."))
+                listed.add (path.fromFirstOccurrenceOf (".", false, false));
+
+        EXPECT_EQ (listed, ids) << polyphonic;
+    }
+}
+
 TEST_F (NetworkFixture, TheEffectNodesDescribeThemselvesInBothKindsOfNetwork)
 {
     struct Row

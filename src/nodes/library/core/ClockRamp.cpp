@@ -25,6 +25,9 @@ template <int NumVoices>
 void clock_ramp<NumVoices>::prepare (const PrepareSpecs& specs)
 {
     display_buffer_base::prepare (specs);
+
+    // Read by every block's step, so that a new rate keeps the ramp in time with the host at once, not at the next change
+    // of tempo.
     sampleRate = specs.sampleRate;
     registration.registerAt (specs);
 }

@@ -105,6 +105,8 @@ void gain<NumVoices>::takeLastGain (Voice& voice) noexcept
 template <int NumVoices>
 void gain<NumVoices>::process (const ProcessDataDyn& block) noexcept
 {
+    // A block of any width is ramped, so that a fade reaches every channel and ends; the ramp ends on its target, so
+    // that a fade to -100 dB is silent and one back to 0 dB is unity, not a float residue away.
     voices.get().getUpdatedRamp().applyGain (block.channels, block.numSamples);
 }
 
