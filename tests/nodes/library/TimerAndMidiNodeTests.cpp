@@ -64,7 +64,7 @@ TEST_F (ControlNode, ATimersModesGiveItsTickValues)
     setMode ("Ping");
     setMode ("Toggle");
     set ("Active", 1.0);
-    EXPECT_EQ (modulationAfterBlock(), 0.0) << "a change of mode keeps the toggle, which only a reset clears";
+    EXPECT_EQ (modulationAfterBlock(), 1.0) << "a change of mode starts the toggle from 0";
 
     setMode ("Custom");
     node.reset();

@@ -102,8 +102,12 @@ public:
         }
     }
 
-    /** Binds the logic's "Mode". A toggle carries on through a change of mode; only a reset clears it. */
-    void initialise (NodeContext& context) { logic.initialise (context); }
+    /** A new mode resets the logic, so that a toggle starts from 0 in every voice. */
+    void initialise (NodeContext& context)
+    {
+        logic.onModeChange = [this] { logic.reset (voices); };
+        logic.initialise (context);
+    }
 
     void prepare (const PrepareSpecs& specs) noexcept
     {
