@@ -14,6 +14,8 @@ namespace
 {
 using Self = GlobalCableReference;
 
+constexpr double tickMilliseconds = 30.0; // the pooled updater's
+
 /** Scripts and their references: a speech bubble. */
 juce::Path makeScriptIcon()
 {
@@ -163,15 +165,18 @@ ProcessorParameterTarget::ProcessorParameterTarget (Processor& module, int index
     const auto blockSize = module.getLargestBlockSize();
     const auto controlRate = blockSize > 0 ? module.getSampleRate() / blockSize : 0.0;
 
-    // The ramp moves a step on each tick of the interface timer (the pooled updater's, every 30 ms), so it has as many
-    // steps as its time holds ticks.
-    constexpr double tickMilliseconds = 30.0;
-
     if (controlRate > 0.0)
-        numSteps = juce::roundToInt (smoothingMilliseconds / tickMilliseconds);
+    {
+        const auto blockMilliseconds = 1000.0 / controlRate;
+        numSteps = juce::roundToInt (smoothingMilliseconds / blockMilliseconds);
+        stepsPerTick = std::max (1, juce::roundToInt (tickMilliseconds / blockMilliseconds));
+    }
 
     if (numSteps > 0)
+    {
+        stepFactor = 1.0 / numSteps;
         startOrStop (true);
+    }
 }
 
 ProcessorParameterTarget::~ProcessorParameterTarget() { startOrStop (false); }
@@ -186,22 +191,27 @@ juce::Path ProcessorParameterTarget::getTargetIcon() const { return makeModuleIc
 
 void ProcessorParameterTarget::sendValue (double normalised)
 {
-    if (numSteps == 0)
+    if (numSteps <= 0)
         return apply (normalised);
 
     double value;
 
     {
         const std::scoped_lock guard (rampLock);
-        delta = (normalised - current) / numSteps;
+        target = normalised;
+        delta = (normalised - current) * stepFactor;
+        value = current;
         stepsLeft = numSteps - 1;
         current += delta;
-        value = current;
+        currentIsApplied = false;
+        sentSinceTick = true;
     }
 
     apply (value);
 }
 
+// A value that no other follows would stop its ramp a step from where it set out, so the ticks finish it. While values
+// keep coming they move the ramp themselves, and a tick that stepped as well would shorten it.
 void ProcessorParameterTarget::timerCallback()
 {
     double value;
@@ -209,12 +219,14 @@ void ProcessorParameterTarget::timerCallback()
     {
         const std::scoped_lock guard (rampLock);
 
-        if (stepsLeft <= 0)
+        if (std::exchange (sentSinceTick, false) || (stepsLeft <= 0 && currentIsApplied))
             return;
 
-        current += delta;
+        const auto steps = std::min (stepsPerTick, stepsLeft);
+        stepsLeft -= steps;
+        current = stepsLeft > 0 ? current + delta * steps : target;
+        currentIsApplied = true;
         value = current;
-        --stepsLeft;
     }
 
     apply (value);
@@ -225,7 +237,7 @@ void ProcessorParameterTarget::apply (double normalised)
     if (auto* module = processor.get())
     {
         const auto position = (double) (float) std::clamp (normalised, 0.0, 1.0);
-        module->setAttribute (parameterIndex, (float) range.fromNormalised (position), juce::sendNotificationAsync);
+        module->setAttribute (parameterIndex, (float) range.fromNormalised (position), juce::sendNotification);
     }
 }
 

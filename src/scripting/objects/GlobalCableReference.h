@@ -37,8 +37,10 @@ private:
 
 /** Drives an attribute of a module with a cable's value, through a range, ramped over a time if it is given one.
 
-    Each value starts a ramp of N steps to it, one step at once and the rest on the pooled updater's ticks, so that a
-    single value arrives too. Any thread.
+    The ramp has as many steps as its time holds the module's blocks. Each value received moves it one step of 1/N of
+    the way that is left and applies where it stood before, so that a source that sends once per block (a node or a
+    modulator) is smoothed over about the time. Once the values stop, the pooled updater's ticks take the steps left, as
+    many to a tick as a tick holds blocks. Any thread.
 */
 class ProcessorParameterTarget final : public CableTarget, public ControlledObject, private PooledUIUpdater::SimpleTimer
 {
@@ -61,11 +63,13 @@ private:
     const juce::WeakReference<Processor> processor;
     const int parameterIndex;
     const ParameterRange range;
-    int numSteps = 0;
+    int numSteps = 0, stepsPerTick = 1;
+    double stepFactor = 0.0;
 
     SpinLock rampLock; // a few numbers, which the sending thread and the tick step
-    double current = 0.0, delta = 0.0;
+    double current = 0.0, target = 0.0, delta = 0.0;
     int stepsLeft = 0;
+    bool sentSinceTick = false, currentIsApplied = true;
 };
 
 /** A script's handle on one cable: it sends into it in a range of its choice, reads it, and hears it through functions.

@@ -130,24 +130,75 @@ TEST_F (GlobalCables, FollowsAGlobalModulatorUntilLetGo)
     }
 }
 
-TEST_F (GlobalCables, AParameterRampLastsItsSmoothingTimeInTicksOfTheInterfaceTimer)
+// The ticks of the interface timer are given by hand, one for each 21 blocks of 64 samples: 30 ms at 44.1 kHz.
+TEST_F (GlobalCables, AParameterFollowsASourceThatSendsEachBlockOverAboutItsSmoothingTimeAndIsToldAtOnce)
 {
-    // The ticks are counted by hand: 300 ms are ten ticks of 30 ms, the first of them at the send itself.
+    struct Listener final : Processor::AttributeListener
+    {
+        void onAttributeUpdate (Processor*, std::uint16_t) override { ++heard; }
+        int heard = 0;
+    } listener;
+
+    auto& container = *add<GlobalModulatorContainer> (chain(), "GC", 4);
+    addModule (container.getModulatorChain(), "LFO", "Steady");
     auto& updater = *controller.getGlobalUIUpdater();
     updater.stopTimer();
-    ASSERT_EQ (run ("c.connectToModuleParameter ('Gain', 0, { MinValue: 0, MaxValue: 1, SmoothingTime: 300 }); c.setValueNormalised (1.0);"),
-               "");
-    EXPECT_NEAR (gain->gain, 0.1f, 1.0e-4f);
+    listener.addToProcessor (*gain, std::array { 0 }, dispatch::DispatchType::sync);
 
+    ASSERT_EQ (run ("c.connectToModuleParameter ('Gain', 0, { MinValue: 0, MaxValue: 1, SmoothingTime: 100 });"
+                    "c.connectToGlobalModulator ('Steady', true);"),
+               "");
+
+    // 100 ms are 69 blocks. Each moves the ramp 1/69 of the way left and applies where it stood before.
+    // The module tells its listener of each value on the sending thread (the first time, of what it had pending too).
+    constexpr int numSteps = 69;
+    controller.render (64);
+    const auto heardAtFirst = listener.heard;
+    EXPECT_GT (heardAtFirst, 0);
+
+    for (int block = 2; block <= numSteps; ++block)
+    {
+        controller.render (64);
+
+        if (block % 21 == 0)
+            updater.timerCallback();
+    }
+
+    EXPECT_NEAR (gain->gain, 0.5 * (1.0 - std::pow (1.0 - 1.0 / numSteps, numSteps - 1)), 1.0e-3);
+    EXPECT_EQ (listener.heard - heardAtFirst, numSteps - 1);
+
+    // Once the source stops, the ticks take the steps left: the first finds a value sent since the last, and leaves it.
+    ASSERT_EQ (run ("c.connectToGlobalModulator ('Steady', false);"), "");
     int ticks = 0;
 
-    while (std::abs (gain->gain - 1.0f) > 1.0e-4f && ticks < 1000)
+    while (std::abs (gain->gain - 0.5f) > 1.0e-6f && ticks < 100)
     {
         updater.timerCallback();
         ++ticks;
     }
 
-    EXPECT_EQ (ticks, 9);
+    EXPECT_EQ (ticks, 5);
+    listener.removeFromProcessor (*gain);
+}
+
+TEST_F (GlobalCables, ALoneValueFinishesItsRampOnTheTicksOfTheInterfaceTimerInAboutItsSmoothingTime)
+{
+    // 300 ms are 207 blocks of 64 samples, and ten ticks of 30 ms: the send takes one step, the first tick none.
+    auto& updater = *controller.getGlobalUIUpdater();
+    updater.stopTimer();
+    ASSERT_EQ (run ("c.connectToModuleParameter ('Gain', 0, { MinValue: 0, MaxValue: 1, SmoothingTime: 300 }); c.setValueNormalised (1.0);"),
+               "");
+    EXPECT_EQ (gain->gain, 0.0f);
+
+    int ticks = 0;
+
+    while (gain->gain != 1.0f && ticks < 1000)
+    {
+        updater.timerCallback();
+        ++ticks;
+    }
+
+    EXPECT_EQ (ticks, 11);
 }
 
 TEST_F (GlobalCables, MacroAndParameterTargetsBelongToTheCable)
