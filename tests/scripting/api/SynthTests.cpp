@@ -354,6 +354,29 @@ TEST_F (SynthApi, ModulatorAttributesIntensitiesBypassesAndMacrosReachTheirTarge
     EXPECT_TRUE (takeSoftErrors().isEmpty());
 }
 
+TEST_F (SynthApi, SetAttributeTellsTheOwnersListenersBeforeItReturns)
+{
+    struct Listener final : Processor::AttributeListener
+    {
+        void onAttributeUpdate (Processor*, std::uint16_t index) override { heard.push_back (index); }
+        std::vector<int> heard;
+    } listener;
+
+    compile ("var unused;");
+    listener.addToProcessor (chain(), std::array { 0, 1, 3 }, dispatch::DispatchType::sync);
+
+    for (const auto& [call, expected] : { std::pair { "Synth.setAttribute(3, 20)", std::vector { 3 } },
+                                          { "Synth.setAttribute(1, 0.5); Synth.setAttribute(2, 8)", std::vector { 3, 1 } },
+                                          { "Synth.setAttribute(0, 0.25)", std::vector { 3, 1, 0 } } })
+    {
+        ASSERT_EQ (run (juce::String (call) + ";"), "") << call;
+        EXPECT_EQ (listener.heard, expected) << call;
+    }
+
+    EXPECT_FLOAT_EQ (chain().getAttribute (3), 20.0f);
+    listener.removeFromProcessor (chain());
+}
+
 TEST_F (SynthApi, OnlyAContainerCountsItsChildSynths)
 {
     auto* sine = add<SineSynth> (chain(), "Sine", 4);
@@ -593,7 +616,7 @@ namespace vexa::test
 {
 TEST_F (SynthApi, StartOffsetsAndPitchFadesAreCheckedAndScheduled)
 {
-    compile ("const var id = Synth.playNoteWithStartOffset(2, 60, 100, 500);");
+    compile ("const var id = Synth.playNoteWithStartOffset(2, 60, 100, 500); Synth.playNoteWithStartOffset(1, 61, 100, -1);");
 
     struct Case
     {
@@ -612,15 +635,20 @@ TEST_F (SynthApi, StartOffsetsAndPitchFadesAreCheckedAndScheduled)
     }
 
     run ("Synth.addPitchFade(id, 100, -2, 50);");
-    const auto events = takeScheduled (chain());
-    ASSERT_EQ (events.size(), 2u);
+    auto events = takeScheduled (chain());
+    ASSERT_EQ (events.size(), 3u);
     EXPECT_EQ (events[0].getChannel(), 2);
     EXPECT_EQ (events[0].getStartOffset(), 500);
-    EXPECT_TRUE (events[1].isPitchFade() && events[1].isArtificial());
-    EXPECT_EQ ((int) events[1].getEventId(), evaluate ("id").getIntValue());
-    EXPECT_EQ (events[1].getFadeTime(), 100);
-    EXPECT_EQ (events[1].getCoarseDetune(), -2);
-    EXPECT_EQ (events[1].getFineDetune(), 50);
+
+    // A negative offset starts the note at its beginning.
+    EXPECT_EQ (events[1].getNoteNumber(), 61);
+    EXPECT_EQ (events[1].getStartOffset(), 0);
+
+    EXPECT_TRUE (events[2].isPitchFade() && events[2].isArtificial());
+    EXPECT_EQ ((int) events[2].getEventId(), evaluate ("id").getIntValue());
+    EXPECT_EQ (events[2].getFadeTime(), 100);
+    EXPECT_EQ (events[2].getCoarseDetune(), -2);
+    EXPECT_EQ (events[2].getFineDetune(), 50);
 }
 
 TEST_F (SynthApi, TheSustainPedalIsDownAboveSixtyFourAlsoForScriptedControllers)
