@@ -129,7 +129,8 @@ juce::var Sampler::getSampleMapList() const
 
 bool Sampler::saveCurrentSampleMap (const juce::String&)
 {
-    // The plug-in writes no sample maps, and so makes no file for one either.
+    // The plug-in writes no sample maps, and leaves no empty file either: that would be a map under the name asked for
+    // that can't be read, made by a call that reports failure, at a path that the script could lead out of the folder.
     return false;
 }
 
@@ -162,7 +163,7 @@ void Sampler::loadSampleMapFromBase64 (const juce::String& text)
     if (owner == nullptr)
         return reportSoftError ("Invalid sampler call");
 
-    // A text that does not decode keeps the map that is loaded.
+    // Broken text is refused: loading what it decodes to would throw away the map that the sampler has.
     if (const auto map = decodeSampleMap (text); map.isValid())
         loadOnLoadingThread (*owner, map);
 }

@@ -84,6 +84,7 @@ int addNoteOnWithOffset (Synth& synth, int channel, int noteNumber, int velocity
     VexaEvent noteOn (VexaEvent::Type::NoteOn, noteNumber, velocity, channel);
     noteOn.setTimestamp (eventTime (synth, fromCurrentBlock (synth, timestamp)));
     noteOn.setArtificial();
+    // A negative offset would wrap round to one that skips up to 65535 samples of the note's start.
     noteOn.setStartOffset ((std::uint16_t) std::max (0, startOffset));
     return storeNoteOn (synth, noteOn);
 }
