@@ -55,9 +55,14 @@ TEST_F (ControlNode, CableTableSendsItsValueThroughTheCurve)
     EXPECT_THAT (take(), ElementsAre (1.0));
     EXPECT_FLOAT_EQ (table->getUpdater().getLastDisplayValue(), 1.0f);
 
-    const WriterElsewhere writer (*table);
-    set ("Value", 0.5);
-    EXPECT_THAT (take(), IsEmpty()) << "while another thread writes the table";
+    {
+        const WriterElsewhere writer (*table);
+        set ("Value", 0.5);
+        EXPECT_THAT (take(), IsEmpty()) << "while another thread writes the table";
+    }
+
+    node.setExternalData (plyx::ExternalData (table.get()), 0);
+    EXPECT_THAT (take(), ElementsAre (DoubleNear (256.0f / 511.0f, 1.0e-6))) << "the value that came meanwhile is kept";
 }
 
 TEST_F (ControlNode, CablePackSendsTheSliderItsValueFallsOn)

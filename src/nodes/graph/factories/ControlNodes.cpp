@@ -34,6 +34,7 @@ constexpr NodeFactory::Row cable() noexcept
 
 using sliderpack = data::dynamic::sliderpack;
 
+// A plain node, as the resizer is: it writes its pack and sends nothing, so a cable from it would never move a knob.
 template <int NumParameters>
 constexpr NodeFactory::Row writer() noexcept
 {

@@ -25,6 +25,7 @@ inline vexa::SliderPackData* getSliderPack (const plyx::ExternalData& data) noex
 template <typename Function>
 void forEachSlider (const plyx::ExternalData& data, int first, int end, Function&& function) noexcept
 {
+    // Not read on while it is busy: the slot rebinds the block, and the pack swaps its storage, under the write lock.
     const vexa::SpinReadWriteLock::ScopedTryReadLock guard (data.getDataLock());
 
     if (! guard || data.isEmpty())
@@ -88,12 +89,18 @@ public:
 
     void setValue (double input) noexcept
     {
+        // The slot rebinds the block under the write lock, so that while it is held the block may be half written.
         const vexa::SpinReadWriteLock::ScopedTryReadLock guard (externalData.getDataLock());
 
-        if (! guard || externalData.isEmpty() || externalData.numSamples < 512)
+        if (guard && (externalData.isEmpty() || externalData.numSamples < 512))
             return;
 
+        // Kept also while another thread writes, so that the table that comes next sends it.
         lastInput = input;
+
+        if (! guard)
+            return;
+
         const std::span<const float> curve (static_cast<const float*> (externalData.data), 512);
         this->holder.call ((double) math::CurveLookup::table (curve, (float) input));
         externalData.setDisplayedValue ((float) input);
@@ -129,6 +136,8 @@ public:
     void setValue (double input) noexcept
     {
         lastInput = input;
+
+        // Not read on while it is busy: the slot rebinds the block, and the pack swaps its storage, under the write lock.
         const vexa::SpinReadWriteLock::ScopedTryReadLock guard (externalData.getDataLock());
 
         if (! guard || externalData.isEmpty())
@@ -174,6 +183,7 @@ public:
     template <int Index>
     void setSlider (double value) noexcept
     {
+        // Dropped while another thread writes the pack, whose own read lock would make a modulation wait on the audio thread.
         const vexa::SpinReadWriteLock::ScopedTryReadLock guard (externalData.getDataLock());
 
         if (auto* pack = pimpl::getSliderPack (externalData); pack != nullptr && guard)

@@ -92,7 +92,7 @@ public:
     }
 
 private:
-    juce::SpinLock generatorLock;
+    juce::SpinLock generatorLock; // two threads that set the value at once would race on the generator's seed
     juce::Random generator;
 };
 
