@@ -121,10 +121,10 @@ void oscillator<NumVoices>::render (int numSamples, Function&& function) noexcep
         return;
 
     // Above half the sample rate it would only alias, so it is silent, but it keeps turning, so that it comes back at
-    // the phase it has reached. Noise has no place to keep.
+    // the phase it has reached. Noise, and a mode outside the list, leave the place alone.
     if (state.delta * state.ratio > vexa::OscillatorState::period / 2.0)
     {
-        if (getMode() != vexa::Waveform::Noise)
+        if (const auto mode = getMode(); mode >= vexa::Waveform::Sine && mode <= vexa::Waveform::Square)
             for (int i = 0; i < numSamples; ++i)
                 state.advance();
 
