@@ -6,7 +6,10 @@ namespace vexa
 {
 class MainController;
 
-/** Shows messages and questions inside the plug-in's window. While that is closed, it declines them. Message thread. */
+/** Shows messages and questions inside the plug-in's window. While that is closed, it declines them: a dialog of its own
+    on the desktop would come up over the host without the user having opened the plug-in, or nowhere in a host that
+    runs without a screen. Message thread.
+*/
 class FrontendPrompts final : public WindowPrompts
 {
 public:

@@ -11,6 +11,7 @@
 #include "frontend/StateRestorer.h"
 #include "scripting/graphics/ScriptedLookAndFeel.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "scripting/processors/ScriptFixture.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
@@ -732,6 +733,80 @@ TEST (FrontendPrompts, EachInstancesDialogsTakeThatInstancesLook)
     EXPECT_TRUE (showAndRead (scripted));
     EXPECT_FALSE (showAndRead (plain));
     scripted.setCurrentScriptLookAndFeel (nullptr);
+}
+
+using ScriptDialogs = ScriptFixture;
+
+TEST_F (ScriptDialogs, AQuestionIsAnsweredByTheButtonOrKeyThatClosesItAndAMessageHasOnlyOk)
+{
+    FrontendPrompts prompts (controller);
+    juce::Component window;
+    window.setSize (400, 300);
+    showInWindow (window);
+    prompts.setWindow (&window);
+    controller.setPrompts (&prompts);
+    compile ("var answers = [];");
+
+    const auto findAlert = [&window]() -> juce::AlertWindow*
+    {
+        for (auto* child : window.getChildren())
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (child); alert != nullptr && alert->isCurrentlyModal())
+                return alert;
+
+        return nullptr;
+    };
+
+    const auto clickButton = [] (juce::AlertWindow& alert, const juce::String& name)
+    {
+        juce::Button* button = nullptr;
+
+        for (auto* child : alert.getChildren())
+            if (auto* found = dynamic_cast<juce::TextButton*> (child); found != nullptr && found->getButtonText() == name)
+                button = found;
+
+        ASSERT_NE (button, nullptr) << name;
+        WindowMouse (*button).click (button->getLocalBounds().getCentre().toFloat());
+    };
+
+    struct Case
+    {
+        const char* how;
+        std::function<void (juce::AlertWindow&)> answer;
+        const char* answers;
+    };
+
+    const Case cases[] = {
+        { "Return", [] (juce::AlertWindow& a) { pressKey (a, juce::KeyPress::returnKey); }, "[true]" },
+        { "Escape", [] (juce::AlertWindow& a) { pressKey (a, juce::KeyPress::escapeKey); }, "[true, false]" },
+        { "OK", [&] (juce::AlertWindow& a) { clickButton (a, "OK"); }, "[true, false, true]" },
+        { "Cancel", [&] (juce::AlertWindow& a) { clickButton (a, "Cancel"); }, "[true, false, true, false]" },
+    };
+
+    for (const auto& [how, answer, answers] : cases)
+    {
+        ASSERT_EQ (run ("Engine.showYesNoWindow('Sure?', 'Really', function(ok) { answers.push(ok); });"), "") << how;
+        ASSERT_TRUE (pumpUntil ([&] { return findAlert() != nullptr; })) << how;
+        auto* alert = findAlert();
+        EXPECT_EQ (alert->getNumButtons(), 2) << how;
+        answer (*alert);
+        ASSERT_TRUE (pumpUntil ([&] { return evaluate ("answers") == answers; })) << how << ": " << evaluate ("answers");
+        EXPECT_EQ (findAlert(), nullptr) << how;
+    }
+
+    ASSERT_EQ (run ("Engine.showMessageBox('Note', 'Text', 1);"), "");
+    ASSERT_TRUE (pumpUntil ([&] { return findAlert() != nullptr; }));
+    auto* message = findAlert();
+    ASSERT_EQ (message->getNumButtons(), 1);
+    clickButton (*message, "OK");
+    ASSERT_TRUE (pumpUntil ([&] { return findAlert() == nullptr; }));
+
+    // With the plug-in's window closed, a question is declined at once.
+    prompts.setWindow (nullptr);
+    ASSERT_EQ (run ("Engine.showYesNoWindow('Sure?', 'Really', function(ok) { answers.push(ok); });"), "");
+    EXPECT_TRUE (pumpUntil ([&] { return evaluate ("answers") == "[true, false, true, false, false]"; }));
+
+    controller.setPrompts (&controller.testPrompts);
+    pumpPending();
 }
 
 TEST (FrontendPrompts, TypingInTheNameDialogReplacesTheSuggestedName)
