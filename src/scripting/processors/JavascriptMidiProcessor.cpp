@@ -17,6 +17,7 @@
 #include "scripting/api/Server.h"
 #include "scripting/api/Settings.h"
 #include "scripting/api/Threads.h"
+#include "scripting/content/ScriptComponentEditBroadcaster.h"
 #include "scripting/api/Synth.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/objects/ComplexDataReferences.h"
@@ -34,6 +35,7 @@ namespace vexa
 void registerScriptProcessors (MainController& controller)
 {
     controller.getService<JavascriptThreadPool>();
+    controller.getService<ScriptComponentEditBroadcaster>();
     controller.getModuleRegistry().add<JavascriptMidiProcessor> (JavascriptMidiProcessor::typeId);
     controller.getModuleRegistry().add<JavascriptVoiceStartModulator> (JavascriptVoiceStartModulator::typeId);
     controller.getModuleRegistry().add<JavascriptTimeVariantModulator> (JavascriptTimeVariantModulator::typeId);

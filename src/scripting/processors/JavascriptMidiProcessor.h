@@ -99,6 +99,6 @@ private:
     std::atomic<bool> front { false }, wantsFront { false }, deferred { false };
 };
 
-/** Starts the scripting thread, and lets chains create the scripted modules. */
+/** Starts the scripting thread, makes the editing state that the interfaces share, and lets chains create the scripted modules. */
 void registerScriptProcessors (MainController&);
 } // namespace vexa

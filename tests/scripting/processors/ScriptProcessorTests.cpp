@@ -2,6 +2,7 @@
 #include "core/controller/settings/AudioProcessorDriver.h"
 #include "scripting/content/Content.h"
 #include "scripting/content/ScriptComponent.h"
+#include "scripting/content/ScriptComponentEditBroadcaster.h"
 #include "scripting/content/components/ScriptPanel.h"
 #include "scripting/graphics/GraphicsRegistration.h"
 #include "scripting/graphics/ScriptedLookAndFeel.h"
@@ -339,6 +340,30 @@ TEST_F (ScriptProcessor, StaysTheInterfaceThroughACompilationThatFails)
     script->compileScript();
 
     EXPECT_TRUE (script->hasFailed() && script->isFrontInterface());
+}
+
+TEST_F (ScriptProcessor, TheInterfacesBeingEditedAreLetGoByACompilationAndByTheModulesEnd)
+{
+    compile ("Content.addKnob('Knob', 0, 0);");
+
+    // As the plug-in is set up: nothing here asks for the editing state before the editors do.
+    auto* editing = controller.getServices().find<ScriptComponentEditBroadcaster>();
+    ASSERT_NE (editing, nullptr);
+
+    const auto select = [&]
+    {
+        editing->setSelection (script->getScriptingContent()->getComponentAt (0).get());
+        ASSERT_EQ (editing->getSelection().size(), 1u);
+    };
+
+    select();
+    compile ("Content.addKnob('Knob', 0, 0);");
+    EXPECT_TRUE (editing->getSelection().empty()) << "after a compilation";
+
+    select();
+    chain().getMidiProcessorChain().getHandler()->remove (script);
+    script = nullptr;
+    EXPECT_TRUE (editing->getSelection().empty()) << "after the module's end";
 }
 
 TEST_F (ScriptProcessor, ARecompilationForgetsTheCallablesOfTheScriptBefore)
