@@ -153,6 +153,7 @@ public:
 
     /** A name that is not a full path lies in the user presets folder. Several processors can share a file. */
     juce::Result storeAllControlsAsPreset (const juce::String& fileName) const;
+    /** Fails for a name that holds no values for this processor, after every saved control has gone back to its default. */
     juce::Result restoreAllControlsFromPreset (const juce::String& fileName);
 
     //==============================================================================

@@ -1,7 +1,6 @@
 #include "base/async/DelayedFunctionCaller.h"
 #include "base/platform/DeviceSimulator.h"
 #include "base/text/Regex.h"
-#include "core/controller/CodeHandler.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 
 namespace vexa
@@ -63,11 +62,11 @@ struct Content::Api
                 component->setPropertiesFromJSON (args[1]);
     }
 
-    static void logFailure (Content& content, const juce::Result& result)
+    /** A preset that cannot be read or written raises no script error. */
+    static void reportFailure (const Content& content, const juce::Result& result)
     {
         if (result.failed())
-            content.controller->getConsoleHandler().writeToConsole (result.getErrorMessage(), MainController::CodeHandler::Level::Error,
-                                                                    &content.getOwner()->asProcessor());
+            content.reportSoftError (result.getErrorMessage());
     }
 
     static void clear (Content& content, Arguments)
@@ -162,8 +161,8 @@ void Content::addApiMethods()
     add ("getAllComponents", Api::getAllComponents);
     add ("setPropertiesFromJSON", Api::setPropertiesFromJSON);
     add ("setValuePopupData", [] (Content& c, Args args) { c.valuePopupData.set (args[0]); });
-    add ("storeAllControlsAsPreset", [] (Content& c, Args args) { Api::logFailure (c, c.storeAllControlsAsPreset (args[0])); });
-    add ("restoreAllControlsFromPreset", [] (Content& c, Args args) { Api::logFailure (c, c.restoreAllControlsFromPreset (args[0])); });
+    add ("storeAllControlsAsPreset", [] (Content& c, Args args) { Api::reportFailure (c, c.storeAllControlsAsPreset (args[0])); });
+    add ("restoreAllControlsFromPreset", [] (Content& c, Args args) { Api::reportFailure (c, c.restoreAllControlsFromPreset (args[0])); });
     add ("setUseHighResolutionForPanels", [] (Content& c, Args args) { c.useHighResolutionForPanels = args[0]; });
     add ("setColour", [] (Content&, Args) {}); // older scripts call it; it has no effect
     add ("clear", Api::clear);

@@ -157,10 +157,8 @@ juce::Result Content::restoreAllControlsFromPreset (const juce::String& fileName
         if (const auto file = findPresetFile (fileName))
             values = readPresetFile (*file).getChildWithProperty ("Processor", id);
 
-    if (! values.isValid())
-        return juce::Result::fail ("Preset ID not found");
-
-    restoreControlValuesFromPreset (values);
-    return juce::Result::ok();
+    // A name with no values for this module restores every saved control to its default, callbacks and all.
+    restoreControlValuesFromPreset (values.isValid() ? values : juce::ValueTree ("Content"));
+    return values.isValid() ? juce::Result::ok() : juce::Result::fail ("Preset ID not found");
 }
 } // namespace vexa

@@ -521,19 +521,30 @@ TEST_F (ContentTest, AComponentGivenForANameIsReportedAndTakenAsText)
     EXPECT_EQ (get ("Knob").getParentScriptComponent(), nullptr);
 }
 
-TEST_F (ContentTest, APresetFileIsReadBackAndAMissChangesNothing)
+TEST_F (ContentTest, APresetFileIsReadBackAndAMissRestoresTheDefaultsWithoutAScriptError)
 {
     const TemporaryFolder folder;
     const auto path = (folder / "values.xml").getFullPathName();
-    compile ("var knob = Content.addKnob('Knob', 0, 0); knob.setValue(0.25);");
+    const auto notXml = folder / "broken.xml";
+    ASSERT_TRUE (notXml.replaceWithText ("no markup at all"));
+    compile (R"(var knob = Content.addKnob('Knob', 0, 0); knob.set('defaultValue', 0.5); knob.setValue(0.25);
+                var kept = Content.addKnob('Kept', 0, 0); kept.set('saveInPreset', false);)");
     ASSERT_TRUE (content().storeAllControlsAsPreset (path).wasOk());
 
-    run ("knob.setValue(0.75);");
-    EXPECT_TRUE (content().restoreAllControlsFromPreset ((folder / "none.xml").getFullPathName()).failed());
-    EXPECT_EQ (number ("knob.getValue()"), 0.75);
+    run ("knob.setValue(0.75); kept.setValue(0.75);");
+    takeCalls();
+    module->softErrors.clear();
+    run ("Content.restoreAllControlsFromPreset('" + (folder / "none.xml").getFullPathName() + "');");
+    EXPECT_EQ (number ("knob.getValue()"), 0.5);
+    EXPECT_EQ (number ("kept.getValue()"), 0.75) << "a control that is not saved keeps its value";
+    EXPECT_EQ (takeCalls(), "Knob");
 
     run ("Content.restoreAllControlsFromPreset('" + path + "');");
     EXPECT_EQ (number ("knob.getValue()"), 0.25);
+
+    run ("Content.storeAllControlsAsPreset('" + notXml.getFullPathName() + "');");
+    EXPECT_EQ (notXml.loadFileAsString(), "no markup at all");
+    EXPECT_EQ (module->softErrors.joinIntoString ("|"), "Preset ID not found|" + notXml.getFullPathName() + " is not a valid .xml file");
 
     EXPECT_TRUE (content().storeAllControlsAsPreset (path + "/below-a-file.xml").failed());
     EXPECT_TRUE (content().storeAllControlsAsPreset ("../outside.xml").failed());
