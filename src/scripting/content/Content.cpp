@@ -216,12 +216,14 @@ ScriptComponent* Content::addComponent (const juce::String& type, const juce::Id
     if (! componentCreationAllowed)
         reportSoftError ("Tried to add a component after onInit()");
 
+    // A nameless component, or one of a content that has left its module, could never be one of the module's attributes.
     if (! componentCreationAllowed || id.isNull() || getOwner() == nullptr)
         return nullptr;
 
     auto* component = getComponentByName (id).get();
 
-    // A node that a stored layout already holds for the name keeps its own position.
+    // A node that a stored layout already holds for the name keeps its own position; a second node of the name would
+    // become a second component at the next rebuild.
     if (component != nullptr)
         component->moveTo (x, y);
     else

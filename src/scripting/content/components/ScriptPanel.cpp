@@ -221,7 +221,7 @@ void ScriptPanel::resetValueState()
     ScriptComponent::resetValueState();
     stopTimer();
 
-    // The file-drop callback stays with the panel.
+    // The file-drop callback goes only with releaseCallbacks().
     for (auto* function : { &timerFunction, &mouseFunction, &loadingFunction })
         function->clear();
 }
@@ -232,6 +232,7 @@ void ScriptPanel::releaseCallbacks()
     data.getDynamicObject()->clear();
     paintRoutine.set ({});
     popupData.set ({});
+    // Held strongly, it would keep the replaced engine's function, and a drop would run the script that went before.
     fileDropFunction.clear();
 
     // The script that is about to run makes its child panels anew.
