@@ -183,6 +183,75 @@ TEST_F (ContentTest, TheSizeQueriesAndThePropertyListAnswerFromTheProperties)
     node.removeListener (&counter);
 }
 
+TEST_F (ContentTest, AStoredValueIsReadAsJsonAsTextOrAsANumberOfSinglePrecision)
+{
+    const auto array = juce::JSON::parse ("[1, 2]");
+
+    struct Case
+    {
+        juce::var stored;
+        bool keepText;
+        juce::var expected;
+    };
+
+    for (const auto& [stored, keepText, expected] :
+         { Case { 0.1, false, (double) 0.1f }, Case { 1.0e300, false, 0.0 }, Case { std::nan (""), false, 0.0 },
+           Case { 1.0e-40, false, 0.0 }, Case { "4", false, 4.0 }, Case { "four", false, 0.0 }, Case { "four", true, "four" },
+           Case { "JSON[1, 2]", false, array }, Case { "JSON[1, 2]", true, array }, Case { {}, false, 0.0 } })
+    {
+        const auto restored = ScriptComponent::convertStoredValue (stored, keepText);
+        EXPECT_EQ (juce::JSON::toString (restored, true), juce::JSON::toString (expected, true))
+            << stored.toString() << (keepText ? " keeping text" : "");
+        EXPECT_EQ (restored.isString(), expected.isString()) << stored.toString();
+    }
+}
+
+TEST_F (ContentTest, AComponentsMethodsForItsPlaceItsMacroItsCallbackAndItsFade)
+{
+    compile (R"(var panel = Content.addPanel('Panel', 100, 20);
+                var knob = Content.addKnob('Knob', 10, 5); knob.set('parentComponent', 'Panel');
+                var other = Content.addKnob('Other', 10, 5);)");
+    EXPECT_EQ (number ("knob.getGlobalPositionX()"), 110);
+    EXPECT_EQ (number ("knob.getGlobalPositionY()"), 25);
+    EXPECT_EQ (number ("other.getGlobalPositionX()"), 10);
+
+    const auto macroControl = text ("knob.get('macroControl')");
+    run ("knob.addToMacroControl(2);");
+    EXPECT_EQ (get ("Knob").getMacroIndex(), 2);
+    EXPECT_EQ (text ("knob.get('macroControl')"), macroControl);
+
+    // Only an inline function of two parameters replaces the callback; undefined removes it.
+    run ("inline function onKnob(c, v) {} inline function withOne(c) {} function regular(c, v) {} knob.setControlCallback(onKnob);");
+    const auto callback = get ("Knob").getCustomControlCallback();
+    ASSERT_TRUE (callback.isObject());
+    module->softErrors.clear();
+    run ("knob.setControlCallback(withOne); knob.setControlCallback(regular); knob.setControlCallback(5);");
+    EXPECT_EQ (get ("Knob").getCustomControlCallback(), callback);
+    EXPECT_EQ (module->softErrors.joinIntoString ("|"), "Control Callback function must have 2 parameters: component and value|"
+                                                        "Control Callback function must be a inline function|"
+                                                        "Control Callback function must be a inline function");
+    run ("knob.setControlCallback(undefined);");
+    EXPECT_TRUE (get ("Knob").getCustomControlCallback().isVoid() || get ("Knob").getCustomControlCallback().isUndefined());
+
+    // A fade to what the component already shows sends nothing.
+    auto& fades = get ("Other").getFadeBroadcaster();
+    struct Wrapper
+    {
+        int count = 0, milliseconds = 0;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Wrapper)
+    } wrapper;
+
+    fades.addListener (wrapper, [] (Wrapper& w, bool, int time) { ++w.count, w.milliseconds = time; }, false);
+    run ("other.set('visible', false); other.fadeComponent(false, 200);");
+    EXPECT_EQ (std::get<1> (fades.getLastValues()), 0);
+    run ("other.set('visible', true); other.fadeComponent(false, 300);");
+    EXPECT_FALSE ((bool) get ("Other").get ("visible"));
+    ASSERT_TRUE (pumpUntil ([&] { return wrapper.count > 0; }));
+    EXPECT_EQ (wrapper.count, 1);
+    EXPECT_EQ (wrapper.milliseconds, 300);
+    fades.removeListener (&wrapper);
+}
+
 TEST_F (ContentTest, AColourIsStoredAsItsLowThirtyTwoBitsSigned)
 {
     compile ("var button = Content.addButton('Button', 0, 0);");

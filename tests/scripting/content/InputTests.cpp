@@ -193,5 +193,138 @@ TEST_F (ContentInputTest, AnEditOfTheSelectionIsUndoneAsOne)
     content().rebuildComponents();
     EXPECT_TRUE (editing.getSelection().empty());
 }
+/** Counts what the editing state tells it of one module. */
+struct EditListener final : ScriptComponentEditListener
+{
+    using ScriptComponentEditListener::ScriptComponentEditListener;
+
+    void scriptComponentSelectionChanged() override { ++selectionChanges; }
+
+    void scriptComponentPropertyChanged (ScriptComponent* component, const juce::Identifier& property, const juce::var&) override
+    {
+        properties.add (component->getName() + "." + property);
+    }
+
+    int selectionChanges = 0;
+    juce::StringArray properties;
+};
+
+TEST_F (ContentInputTest, ASelectedPanelStandsForItsChildrenAndOnlyItsModulesListenersHear)
+{
+    compile (R"(Content.addPanel('Panel', 0, 0); Content.addKnob('Child', 0, 0).set('parentComponent', 'Panel');
+                Content.addKnob('Other', 0, 0);)");
+    auto& editing = controller.getService<ScriptComponentEditBroadcaster>();
+    EditListener own (module), elsewhere (gain);
+    editing.addListener (&own);
+    editing.addListener (&elsewhere);
+
+    const auto selected = [&]
+    {
+        juce::StringArray names;
+
+        for (const auto& component : editing.getSelection())
+            names.add (component->getName().toString());
+
+        return names.joinIntoString (" ").toStdString();
+    };
+
+    editing.setSelection (&get ("Panel"));
+    editing.addToSelection (&get ("Child"));
+    EXPECT_EQ (selected(), "Panel");
+
+    editing.setSelection (&get ("Child"));
+    editing.addToSelection (&get ("Other"));
+    editing.addToSelection (&get ("Panel"));
+    EXPECT_EQ (selected(), "Other Panel") << "the panel replaces its child";
+
+    own.selectionChanges = 0;
+    editing.setPropertyOfSelection ("text", "edited");
+    editing.clearSelection();
+    // Each component's change goes to the listener for every selected one.
+    EXPECT_EQ (own.properties.joinIntoString (" "), "Other.text Panel.text Other.text Panel.text");
+    EXPECT_EQ (own.selectionChanges, 1);
+    EXPECT_EQ (elsewhere.selectionChanges, 0);
+    EXPECT_TRUE (elsewhere.properties.isEmpty());
+
+    editing.removeListener (&own);
+    editing.removeListener (&elsewhere);
+}
+
+TEST_F (ContentInputTest, ALearnTakesOverTheParametersRangeAndConnection)
+{
+    compile (R"(var knob = Content.addKnob('Knob', 0, 0); knob.set('max', 100); knob.set('middlePosition', 40);
+                Content.addComboBox('Choice', 0, 0);)");
+    auto& editing = controller.getService<ScriptComponentEditBroadcaster>();
+
+    struct Case
+    {
+        const char* target;
+        double skew;
+        const char* mode;
+        double middlePosition;
+        const char* modeOrItems;
+    };
+
+    // A skew of 1 leaves the middle where it was; a mode that is not given, the mode.
+    for (const auto& [target, skew, mode, middlePosition, modeOrItems] :
+         { Case { "Knob", 1.0, "Frequency", 40.0, "Frequency" }, Case { "Knob", 0.5, "", 25.0, "Frequency" },
+           Case { "Choice", 0.5, "Frequency", 0.0, "One\nTwo" } })
+    {
+        SCOPED_TRACE (std::string (target) + " with skew " + std::to_string (skew));
+        editing.startLearn (&get (target));
+        ScriptComponentEditBroadcaster::LearnData data;
+        data.processorId = "Gain";
+        data.parameterId = "Gain";
+        data.text = "Level";
+        data.min = 10.0;
+        data.max = 110.0;
+        data.skew = skew;
+        data.mode = mode;
+        data.items = { "One", "Two" };
+        editing.applyLearnData (data);
+
+        const auto& component = get (target);
+        const auto isKnob = std::string (target) == "Knob";
+        EXPECT_EQ (editing.getLearnTarget(), nullptr);
+        EXPECT_EQ (component.get ("text").toString() + " " + component.get ("processorId").toString() + "."
+                       + component.get ("parameterId").toString(),
+                   "Level Gain.Gain");
+        EXPECT_EQ ((double) component.get ("min"), 10.0);
+        EXPECT_EQ ((double) component.get ("max"), 110.0);
+        EXPECT_EQ (component.get (isKnob ? "mode" : "items").toString(), modeOrItems);
+
+        if (isKnob)
+        {
+            EXPECT_DOUBLE_EQ ((double) component.get ("middlePosition"), skew == 1.0 ? middlePosition : 10.0 + middlePosition);
+        }
+    }
+}
+
+TEST_F (ContentInputTest, DescriptionsReplaceTheNodesOfTheSelectionInPlaceAndAreUndoneTogether)
+{
+    compile ("Content.addKnob('A', 0, 0); Content.addKnob('B', 0, 0); Content.addKnob('C', 0, 0);");
+    auto& editing = controller.getService<ScriptComponentEditBroadcaster>();
+    const auto layout = [this]
+    {
+        juce::StringArray nodes;
+
+        for (const auto& node : content().getContentProperties())
+            nodes.add (node["id"].toString() + "@" + node["x"].toString());
+
+        return nodes.joinIntoString (" ").toStdString();
+    };
+
+    editing.setSelectionList ({ &get ("C"), &get ("A") });
+    editing.getUndoManager().beginNewTransaction();
+    editing.applyComponentDescriptions (juce::JSON::parse (R"([ { "type": "ScriptSlider", "id": "C", "x": 30 },
+                                                                 { "type": "ScriptSlider", "id": "A", "x": 10 } ])"));
+    EXPECT_EQ (layout(), "A@10 B@0 C@30");
+
+    editing.getUndoManager().undo();
+    EXPECT_EQ (layout(), "A@0 B@0 C@0");
+
+    editing.applyComponentDescriptions ("no list");
+    EXPECT_EQ (layout(), "A@0 B@0 C@0");
+}
 } // namespace
 } // namespace vexa::test
