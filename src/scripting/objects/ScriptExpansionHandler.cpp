@@ -3,6 +3,7 @@
 #include "base/files/SafeFiles.h"
 #include "base/values/Json.h"
 #include "core/controller/MainController.h"
+#include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "pools/PoolCollection.h"
 #include "pools/expansions/ScriptEncryptedExpansion.h"
 #include "scripting/objects/ScriptFile.h"
@@ -78,9 +79,9 @@ ScriptExpansionReference::ScriptExpansionReference (ScriptHost* owner, MainContr
     addMethod ("setAllowDuplicateSamples",
                [] (Reference& r, bool allow)
                {
+                   // Made here if no sampler has asked for it yet, so that a flag set in onInit is there when one does.
                    if (auto* e = r.getExpansion())
-                       if (auto* pool = dynamic_cast<SoundPoolBase*> (e->getPools().getPool (FileHandlerBase::Samples)))
-                           pool->setAllowDuplicateSamples (allow);
+                       e->getPools().getSoundPool<ModulatorSamplerSoundPool>().setAllowDuplicateSamples (allow);
                });
 
     addMethod ("setSampleFolder",
@@ -313,6 +314,9 @@ bool ScriptExpansionHandler::setCurrentExpansion (const juce::var& nameOrReferen
 
 void ScriptExpansionHandler::setCallback (WeakCallbackHolder& holder, const juce::var& function, const juce::Identifier& name)
 {
+    if (! isCallableObject (function))
+        return;
+
     WeakCallbackHolder made (getScriptHost(), this, function, 1);
     made.holdCallableStrongly();
     made.registerCallSource (this, name);

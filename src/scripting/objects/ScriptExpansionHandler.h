@@ -15,7 +15,9 @@ public:
     juce::Identifier getObjectName() const override { return "Expansion"; }
     bool objectExists() const override { return getExpansion() != nullptr; }
 
-    /** Null once it is gone from the loaded expansions. */
+    /** Null once it is gone from the loaded expansions. The handler keeps every expansion that it found for as long as
+        it lives, so one that is unloaded is the one that has gone.
+    */
     Expansion* getExpansion() const;
 
 private:
@@ -46,6 +48,7 @@ public:
 private:
     juce::var makeReference (Expansion*) const;
     bool setCurrentExpansion (const juce::var& nameOrReference);
+    /** A value that is no function leaves the earlier one in place. */
     void setCallback (WeakCallbackHolder&, const juce::var& function, const juce::Identifier& name);
 
     void currentExpansionChanged (Expansion*) override;

@@ -1,4 +1,5 @@
 #include "core/support/TestController.h"
+#include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "pools/expansions/ExpansionHandler.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "scripting/processors/ScriptInController.h"
@@ -61,6 +62,42 @@ TEST (ScriptExpansions, AreListedAndGoneOnceUnloadedAndDeleted)
 
 namespace vexa::test
 {
+// Before any sampler has asked for the expansion's sample pool, and with values that are no functions.
+TEST (ScriptExpansions, KeepWhatOnInitSetsForThemAndTheirFunctionsUntilAnotherFunctionComes)
+{
+    TestController controller (makeProjectWithExpansions());
+    auto& expansions = controller.getExpansionHandler();
+    const auto makeExpansion = [&expansions] (const char* name)
+    {
+        const auto folder = expansions.getExpansionFolder().getChildFile (name);
+        return folder.createDirectory() ? expansions.createNewExpansion (folder) : nullptr;
+    };
+
+    auto* strings = makeExpansion ("Strings");
+    ASSERT_NE (strings, nullptr);
+    ASSERT_NE (makeExpansion ("Winds"), nullptr);
+    expansions.setCurrentExpansion (nullptr, juce::dontSendNotification);
+    pumpPending(); // the news of the new list, which a listener also hears as a change of the current expansion
+
+    ScriptInController script (controller, "var heard = []; const handler = Engine.createExpansionHandler();"
+                                           "handler.getExpansion('Strings').setAllowDuplicateSamples(false);"
+                                           "handler.setErrorFunction(function(e) { heard.push(e); });"
+                                           "handler.setExpansionCallback(function(e) { heard.push(e.getWildcardReference('')); });");
+    const auto evaluate = [&script] (const juce::String& expression) { return script.evaluate (expression); };
+    EXPECT_FALSE (strings->getPools().getSoundPool<ModulatorSamplerSoundPool>().isAllowingDuplicateSamples());
+
+    for (const juce::String notAFunction : { "7", "'text'", "{}", "undefined" })
+    {
+        evaluate ("handler.setErrorFunction(" + notAFunction + ")");
+        evaluate ("handler.setExpansionCallback(" + notAFunction + ")");
+    }
+
+    evaluate ("handler.setErrorMessage('kept')");
+    EXPECT_EQ (evaluate ("handler.setCurrentExpansion('Winds')"), "true");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("heard.length") == "2"; }));
+    EXPECT_EQ (evaluate ("heard"), "[\"kept\", \"{EXP::Winds}\"]");
+}
+
 TEST (ScriptExpansions, TellTheInstallCallbackAndTheErrorFunction)
 {
     TestController controller (makeProjectWithExpansions());
