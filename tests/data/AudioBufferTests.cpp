@@ -537,6 +537,18 @@ TEST_F (AudioFile, ASingleFilePlaysEveryNoteAtItsOwnSpeedUnlessALoadIsUnderWay)
     std::thread ([&] { EXPECT_FALSE (Audio::findXYZSample (view, note, event)); }).join();
 }
 
+TEST_F (AudioFile, ANoteFindsNothingWhileAFileWaitsToBeDecodedAndDecodesNothing)
+{
+    audio.setDefersDecoding (true);
+    EXPECT_TRUE (audio.fromBase64String ("HALL.wav"));
+
+    const plyx::ExternalData view (&audio);
+    NotePlayData note;
+    EXPECT_FALSE (Audio::findXYZSample (view, note, VexaEvent (VexaEvent::Type::NoteOn, 60, 100)));
+    EXPECT_TRUE (provider->decodedOn.isEmpty()) << "the audio thread decodes nothing";
+    EXPECT_NE (audio.getDeferredLoad(), nullptr);
+}
+
 TEST_F (AudioFile, ASetWithAMissingSampleIsEmptyAndAnnounced)
 {
     audio.fromBase64String ("{XYZ::List}room.wav");

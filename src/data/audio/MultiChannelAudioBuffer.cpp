@@ -421,6 +421,11 @@ juce::Range<int> MultiChannelAudioBuffer::getLoopRange (bool relativeToRange) co
                     { return getEffectiveLoop (now.loopRange, now.range) - (relativeToRange ? now.range.getStart() : 0); });
 }
 
+juce::Range<int> MultiChannelAudioBuffer::getLoopRangeWhileLocked() const noexcept
+{
+    return getEffectiveLoop (content.loopRange, content.range) - content.range.getStart();
+}
+
 auto MultiChannelAudioBuffer::getSnapshot() const -> Snapshot
 {
     return inspect (

@@ -294,6 +294,9 @@ private:
 
     bool load (const juce::String& reference);
     void completeDeferredLoad() const;
+
+    /** As getLoopRange (true), for a reader that holds the data lock: it decodes nothing and takes no lock. */
+    juce::Range<int> getLoopRangeWhileLocked() const noexcept;
     void makeRangeWritable();
     bool loadSingleFile (const juce::String& reference);
     bool loadSampleSet (const juce::String& reference, const juce::Identifier& providerId);

@@ -21,9 +21,13 @@ bool MultiChannelAudioBuffer::findXYZSample (const plyx::ExternalData& view, Not
 
     if (! view.isXYZ)
     {
+        // A file that waits to be decoded is no file yet here: decoding it would take the write lock that this holds.
+        if (file->content.deferred != nullptr)
+            return false;
+
         note.rootNote = note.noteNumber;
         note.channels = { view.getChannelBlock (0), view.getChannelBlock (1) };
-        note.loopRange = file->getLoopRange (true).getIntersectionWith ({ 0, view.numSamples });
+        note.loopRange = file->getLoopRangeWhileLocked().getIntersectionWith ({ 0, view.numSamples });
         return true;
     }
 
