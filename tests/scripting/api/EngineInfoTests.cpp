@@ -144,7 +144,6 @@ TEST_F (EngineInfo, TellsWhereItRunsAndChangesTheEngineSettings)
     expectAfterRunning ({ { "Engine.getDeviceType()", "Desktop" },
                           { "Engine.getDeviceResolution()", "[0, 0, 1024, 768]" },
                           { "[Engine.isPlugin(), Engine.isVexa(), Engine.getNumPluginChannels()]", "[true, false, 2]" },
-                          { "Engine.getMasterPeakLevel(5) == Engine.getMasterPeakLevel(1)", "true" },
                           { "Engine.setGlobalPitchFactor(24); Engine.getGlobalPitchFactor()", "12.0" },
                           { "Engine.setGlobalPitchFactor(-7); Math.round(Engine.getGlobalPitchFactor() * 1000)", "-7000" },
                           { "Engine.setGlobalPitchFactor(Math.sqrt(-1)); Math.round(Engine.getGlobalPitchFactor() * 1000)", "-7000" },
@@ -165,6 +164,10 @@ TEST_F (EngineInfo, TellsWhereItRunsAndChangesTheEngineSettings)
     const auto info = evaluate ("Engine.getProjectInfo()");
     EXPECT_TRUE (info.contains ("Company: Tests") && info.contains ("VEXABuild: 3.6.2") && info.contains ("CompanyURL: ,")) << info;
     EXPECT_EQ (evaluate ("(function() { var n = 0; for (k in Engine.getSystemStats()) n++; return n; })()"), "14");
+
+    // The left output's peak for 0, the right one's for any other number.
+    controller.getMainSynthChain()->setDisplayValues ({ 0.1f, 0.5f, 0.2f, 0.25f });
+    EXPECT_EQ (evaluate ("[0, 1, 5, -1].map(function(c) { return Engine.getMasterPeakLevel(c); })"), "[0.5, 0.25, 0.25, 0.25]");
 }
 
 TEST_F (EngineInfo, LimitsTheBlockSizeAndTheMinimumRate)

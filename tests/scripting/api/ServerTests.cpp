@@ -7,6 +7,8 @@
 #include "support/ProcessThreads.h"
 #include "support/TemporaryFolder.h"
 
+#include <sys/syscall.h>
+
 namespace vexa::test
 {
 namespace
@@ -42,7 +44,49 @@ protected:
     LoopbackServer web;
     TemporaryFolder folder;
 };
+
+using ServerBeforeLoading = ScriptFixture;
+
+/** How often the thread of this process of that name has waited, or -1 where there is none; 0 while it is not waiting
+    on a futex (it may be waiting for a socket), as the idle worker does.
+*/
+int countIdleWaits (const juce::String& threadName)
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim() != threadName)
+            continue;
+
+        if (task.getChildFile ("syscall").loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getIntValue() != SYS_futex)
+            return 0;
+
+        for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+            if (line.startsWith ("voluntary_ctxt_switches:"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getIntValue();
+    }
+
+    return -1;
+}
 } // namespace
+
+TEST_F (ServerBeforeLoading, SendsACallQueuedBeforeTheQueueIsInitialisedOnlyOnceItIs)
+{
+    LoopbackServer web;
+    web.serveText ("a", "1");
+    compile ("var answers = [];");
+    ASSERT_EQ (run ("Server.setBaseURL('" + web.getBaseText() + "'); Server.callWithGET('a', {}, function(s, r) { answers.push(s); });"), "");
+
+    // Once its thread has waited twice more and waits idle again, it has looked at the queue since the call came.
+    auto before = 0;
+    ASSERT_TRUE (pumpUntil ([&] { return (before = countIdleWaits ("Server Thread")) > 0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return countIdleWaits ("Server Thread") >= before + 2; }));
+    EXPECT_TRUE (web.getRequests().isEmpty());
+
+    controller.getService<GlobalServer>().setInitialised();
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("answers.length") == "1"; }));
+    EXPECT_EQ (evaluate ("answers[0]"), "200");
+    EXPECT_EQ (web.getRequests().size(), 1);
+}
 
 TEST_F (ServerApi, PostsAndGetsAndAnswersOnTheScriptingThread)
 {
@@ -77,14 +121,16 @@ TEST_F (ServerApi, GivesAnAnswerAsJsonOnlyWhenItParses)
     web.serveText ("list", "[1, 2]");
     web.serveText ("word", "plain");
     web.serveText ("empty", "");
+    // JSON's parse takes an object or an array, so a bare "null" stays a text.
+    web.serveText ("null", "null");
 
     const auto* push = "function(s, r) { answers.push([Array.isArray(r), typeof r, r]); }";
 
-    for (const auto* path : { "list", "word", "empty" })
+    for (const auto* path : { "list", "word", "empty", "null" })
         ASSERT_EQ (run (juce::String ("Server.callWithGET('") + path + "', {}, " + push + ");"), "");
 
-    waitFor ("answers.length == 3");
-    EXPECT_EQ (evaluate ("answers"), "[[true, object, [1, 2]], [false, string, plain], [false, string, ]]");
+    waitFor ("answers.length == 4");
+    EXPECT_EQ (evaluate ("answers"), "[[true, object, [1, 2]], [false, string, plain], [false, string, ], [false, string, null]]");
 }
 
 TEST_F (ServerApi, AnswersWithTheTimeoutTextWhenTheServerIsGone)
