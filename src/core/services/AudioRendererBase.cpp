@@ -23,6 +23,7 @@ public:
 
     ~ScopedOfflineMode()
     {
+        // The mode it found: a render started during a host's offline bounce would else put the bounce in real time.
         setNonRealtime (wasNonRealtime);
         controller.getKillStateHandler().setOfflineRenderThread (nullptr);
     }
@@ -52,7 +53,7 @@ bool AudioRendererBase::prepareAndStart()
     if (isThreadRunning() || eventBuffers.empty() || eventBuffers.back().isEmpty() || controller.getHostBufferSize() <= 0)
         return false;
 
-    // The host's chunk, which renderBlock takes, and not the chain's block, which oversampling makes larger.
+    // The host's chunk and rate, which renderBlock takes, and not the chain's, which oversampling makes larger.
     blockSize = controller.getMaximumChunkSize();
     prerollBlocks = std::max (12, juce::roundToInt (controller.getHostSampleRate() * 0.08 / blockSize));
     outputLength = (eventBuffers.back().end() - 1)->getTimestamp();

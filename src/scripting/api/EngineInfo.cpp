@@ -154,7 +154,9 @@ struct HostInformation
     const juce::var object { new juce::DynamicObject() };
 };
 
-/** The last block's position, in the controller's one object. */
+/** The last block's position, in the controller's one object. It is written here and not by the block: the audio thread
+    may not allocate, and scripts on other threads read the object without a lock. So it holds the values of the last call.
+*/
 juce::var getPlayHead (Engine& engine)
 {
     auto& hostInfo = engine.controller.getService<HostInformation>();

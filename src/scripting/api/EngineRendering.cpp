@@ -134,6 +134,7 @@ private:
     {
         const auto position = controller.getPreviewPlayer().getPreviewPosition();
 
+        // Negative while nothing plays, or before a long buffer is in place: no progress to report then.
         if (position >= 0.0)
             sendUpdate (true, std::trunc (position) / numSamples);
     }

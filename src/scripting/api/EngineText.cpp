@@ -46,6 +46,7 @@ juce::var getRegexMatches (const juce::String& text, const juce::String& pattern
     if (! isValidRegex (pattern))
         return juce::var::undefined();
 
+    // The search steps past an empty match, which would otherwise repeat up to the limit.
     const auto found = regexGetMatchesWithGroups (pattern, text, maxRegexMatches);
 
     if (found.isEmpty())
@@ -120,6 +121,7 @@ void Engine::addTextMethods()
                    if (! object.isObject())
                        return engine.reportSoftError ("Only objects can be exported as JSON");
 
+                   // A write that failed is reported, not passed off as done.
                    if (const auto result =
                            replaceFileWithText (engine.getJsonFile (fileName), toJson (object, false, 8).removeCharacters ("\r"));
                        result.failed())
