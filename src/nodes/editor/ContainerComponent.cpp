@@ -66,14 +66,10 @@ private:
 };
 
 //==============================================================================
-ContainerComponent::ContainerComponent (DspNetworkGraph& g, NodeBase* n) : NodeComponent (g, n), SimpleTimer (findUpdater (n), false)
+ContainerComponent::ContainerComponent (DspNetworkGraph& g, NodeBase* n) : NodeComponent (g, n), SimpleTimer (findUpdater (n))
 {
     updater = std::make_unique<Updater> (*this, findUpdater (n));
     parameterRow = std::make_unique<ParameterComponent> (*this);
-
-    // The timer only animates the signal dots, which show nothing while the signal display is off.
-    if (auto* network = n != nullptr ? n->getRootNetwork() : nullptr; network != nullptr && network->isSignalDisplayEnabled())
-        startOrStop (true);
 
     if (dynamic_cast<SerialNode*> (n) != nullptr)
     {
@@ -114,7 +110,8 @@ void ContainerComponent::rebuildChildComponents()
     auto* container = getContainer();
     auto hidden = 0;
 
-    // A folded container shows its header alone: its children have no components until it opens.
+    // A folded container shows its header alone: its children have no components until it opens, since components laid
+    // out below its folded box, unseen, would still be caught by a lasso drawn there.
     if (container != nullptr && ! isFolded())
     {
         auto* clone = dynamic_cast<CloneNode*> (node.get());
@@ -160,6 +157,19 @@ int ContainerComponent::getHelpPanelWidth (NodeBase& child) const
     auto& help = graph.getLayout().getHelpManager (child);
     const auto size = help.getHelpSize();
     return help.hasRenderer() && size.getHeight() > 20.0f ? juce::roundToInt (size.getWidth()) : 0;
+}
+
+void ContainerComponent::timerCallback()
+{
+    // Every view of the network follows its signal display, whichever view switched it; while it stays off there are no
+    // dots to move, and the container is not repainted for nothing.
+    auto* network = getNode() != nullptr ? getNode()->getRootNetwork() : nullptr;
+    const auto showing = network != nullptr && network->isSignalDisplayEnabled();
+
+    const auto wasShowing = std::exchange (showingSignal, showing);
+
+    if (showing || wasShowing)
+        repaint();
 }
 
 void ContainerComponent::valueChanged (juce::Value&)

@@ -121,7 +121,8 @@ public:
 
     void helpChanged (float, float) override;
     void repaintHelp() override { repaint(); }
-    void timerCallback() override { repaint(); }
+    /** Moves the signal dots while the network's signal display is on. */
+    void timerCallback() override;
 
     // The canvas draws a connection drag from its source, which JUCE keeps to itself.
     void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&) override;
@@ -147,6 +148,7 @@ private:
     juce::Value orientationValue;
     juce::OwnedArray<NodeComponent> childComponents;
     int dropIndex = -1, hoverIndex = -1;
+    bool showingSignal = false;
     std::unique_ptr<juce::Component> cloneOverlay;
     std::unique_ptr<Updater> updater;
     std::unique_ptr<ParameterComponent> parameterRow;

@@ -49,12 +49,13 @@ float ContainerComponent::getCableLevel (int childIndex, int channel, bool input
 
     if (childIndex != -1)
     {
-        auto* container = getContainer();
+        // The index counts the shown children, which skip the hidden clones.
+        const auto& children = getChildComponents();
 
-        if (container == nullptr || ! juce::isPositiveAndBelow (childIndex, (int) container->getChildren().size()))
+        if (! juce::isPositiveAndBelow (childIndex, children.size()))
             return 0.0f;
 
-        node = container->getChildren()[(size_t) childIndex];
+        node = children[childIndex]->getNode();
     }
 
     if (node == nullptr)
@@ -246,6 +247,8 @@ void SerialNodeComponent::paint (juce::Graphics& g)
     }
 
     auto* n = getNode();
+    // Before its network is first prepared a container has no channels; one cable still shows where its signal will run,
+    // where none would show its nodes as joined to nothing.
     const auto numChannels = n != nullptr ? std::max (1, n->getNumChannelsToProcess()) : 0;
     const auto bodyTop = getBodyTop();
     const auto B = std::max (0, getHeight() - bodyTop);
@@ -325,6 +328,8 @@ void ParallelNodeComponent::paint (juce::Graphics& g)
     }
 
     auto* n = getNode();
+    // Before its network is first prepared a container has no channels; one cable still shows where its signal will run,
+    // where none would show its nodes as joined to nothing.
     const auto numChannels = n != nullptr ? std::max (1, n->getNumChannelsToProcess()) : 0;
     const auto bodyTop = getBodyTop();
     const auto B = std::max (0, getHeight() - bodyTop);

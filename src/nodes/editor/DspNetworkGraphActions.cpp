@@ -743,18 +743,7 @@ bool DspNetworkGraph::Actions::flipSignalDisplay (DspNetworkGraph& graph)
     const auto on = ! network.isSignalDisplayEnabled();
     network.setSignalDisplayEnabled (on);
 
-    juce::Array<ContainerComponent*> containers;
-    vexa::collectShowingComponents (containers, graph);
-
-    if (auto* root = dynamic_cast<ContainerComponent*> (graph.getRootComponent()); root != nullptr && ! containers.contains (root))
-        containers.insert (0, root);
-
-    for (auto* c : containers)
-    {
-        c->startOrStop (on);
-        c->repaint();
-    }
-
+    graph.repaint();
     return true;
 }
 

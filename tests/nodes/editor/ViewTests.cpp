@@ -148,13 +148,12 @@ TEST_F (SignalDisplay, TheSignalButtonShowsThePeaksThatTheNodesRecordAsDotsOnThe
     processHalfLevel();
     EXPECT_EQ (node ("a")->getSignalLevel (0, NodeBase::inputRow), 0.0f);
     EXPECT_EQ (root->getCableLevel (-1, 0, true), 0.0f);
-    EXPECT_FALSE (root->isTimerRunning());
+    EXPECT_TRUE (root->isTimerRunning());
 
     EXPECT_FALSE (signal->isOn());
     Mouse (*signal).click ({ 12.0f, 12.0f });
     ASSERT_TRUE (pumpUntil ([this] { return network->isSignalDisplayEnabled(); }));
     EXPECT_TRUE (signal->isOn());
-    EXPECT_TRUE (root->isTimerRunning());
 
     // A node that has not processed since shows no dots.
     EXPECT_EQ (root->getCableLevel (0, 0, false), 0.0f);
@@ -186,8 +185,63 @@ TEST_F (SignalDisplay, TheSignalButtonShowsThePeaksThatTheNodesRecordAsDotsOnThe
 
     Mouse (*signal).click ({ 12.0f, 12.0f });
     ASSERT_TRUE (pumpUntil ([this] { return ! network->isSignalDisplayEnabled(); }));
-    EXPECT_FALSE (root->isTimerRunning());
     EXPECT_EQ (root->getCableLevel (-1, 0, true), 0.0f);
+}
+
+TEST_F (SignalDisplay, AViewThatDidNotSwitchTheDisplayMovesItsDotsAndClearsThemAfter)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("container.split", "split", { makeNode ("core.gain", "a") }) }));
+    showEditor();
+
+    struct PaintCounter final : juce::Component
+    {
+        void paint (juce::Graphics&) override { ++count; }
+        int count = 0;
+    };
+
+    auto* split = dynamic_cast<ContainerComponent*> (componentOf ("split"));
+    ASSERT_NE (split, nullptr);
+    PaintCounter counter;
+    counter.setInterceptsMouseClicks (false, false);
+    split->addAndMakeVisible (counter);
+    counter.setBounds (split->getLocalBounds());
+    pumpPending();
+
+    // Switched as another view of the network switches it, which repaints nothing here.
+    network->setSignalDisplayEnabled (true);
+    auto before = counter.count;
+    ASSERT_TRUE (pumpUntil ([&] { return counter.count > before + 2; }));
+
+    network->setSignalDisplayEnabled (false);
+    before = counter.count;
+    ASSERT_TRUE (pumpUntil ([&] { return counter.count > before; }));
+
+    split->removeChildComponent (&counter);
+}
+
+TEST_F (SignalDisplay, TheDotsAfterAShownCloneAreThoseOfThatCloneNotOfTheFirst)
+{
+    auto clone = makeNode ("container.clone", "clones",
+                           { makeNode ("container.chain", "c1", { makeNode ("core.gain", "g1") }),
+                             makeNode ("container.chain", "c2", { makeNode ("core.gain", "g2") }) });
+    clone.setProperty ("ShowClones", false, nullptr);
+    clone.setProperty ("DisplayedClones", "2", nullptr);
+    build (makeNode ("container.chain", "net", { clone }));
+    openEditor();
+    network->setSignalDisplayEnabled (true);
+
+    auto* clones = dynamic_cast<ContainerComponent*> (componentOf ("clones"));
+    ASSERT_NE (clones, nullptr);
+    ASSERT_EQ (clones->getChildComponents().size(), 1);
+    ASSERT_EQ (clones->getChildComponents()[0]->getNode(), node ("c2"));
+
+    node ("c1")->setSignalLevel (0, NodeBase::outputRow, 0.0f);
+    node ("c2")->setSignalLevel (0, NodeBase::outputRow, 1.0f);
+
+    // Full-sized dots at full level; a shown child past the last has none.
+    EXPECT_FLOAT_EQ (clones->getCableLevel (0, 0, false), clones->getSignalDotSize());
+    EXPECT_EQ (clones->getCableLevel (1, 0, false), 0.0f);
+    savePicture (paintToImage (*clones), "ShownCloneDots");
 }
 } // namespace vexa::test
 
