@@ -682,12 +682,12 @@ void slot_editor::performSlotMenuResult (int result)
         return;
 
     {
-        // The lock is not taken again by a thread that holds it already.
-        // Before the network runs nothing reads the slot.
+        // The lock is not taken again by a thread that holds it already. It is taken before the network is first
+        // prepared too, as that preparing may be under way on another thread.
         auto& lock = network->getNetworkLock();
         std::optional<vexa::SpinReadWriteLock::ScopedWriteLock> sl;
 
-        if (network->isPrepared() && ! lock.isWrittenByThisThread())
+        if (! lock.isWrittenByThisThread())
             sl.emplace (lock);
 
         network->getErrorList().clearErrors (node, ErrorCode::BufferReused);

@@ -954,3 +954,48 @@ TEST_F (NodeFileDisplay, AFilePlayersWaveformAndHintAreDrawnInADarkBoxInTheNodes
     EXPECT_EQ (countPixels (loaded, { area.getX() + area.getWidth() / 4, area.getY() + 4, 20, 1 }, expected, 3), 20);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (DataSlotEditors, ASlotsIndexChangesUnderTheNetworksWriteLockPreparedOrNot)
+{
+    struct IndexWatcher final : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override
+        {
+            if (id == juce::Identifier ("Index"))
+                locked.push_back (network->getNetworkLock().isWrittenByThisThread());
+        }
+
+        DspNetwork* network = nullptr;
+        std::vector<bool> locked;
+    };
+
+    for (const auto prepared : { false, true })
+    {
+        build (makeNode ("core.table", "table"));
+
+        if (prepared)
+        {
+            network->setNumChannels (2);
+            network->prepareToPlay (44100.0, 256.0);
+        }
+
+        auto& slot = slotOf ("table");
+        auto& e = show ("table");
+        IndexWatcher watcher;
+        watcher.network = network.get();
+        auto tree = slot.getSlotTree();
+        tree.addListener (&watcher);
+
+        openSlotMenu (e, 2);
+        tree.removeListener (&watcher);
+
+        EXPECT_EQ ((int) tree["Index"], 0) << prepared;
+        EXPECT_EQ (watcher.locked, std::vector<bool> { true }) << prepared;
+
+        editor.reset();
+        pumpPending();
+    }
+}
+} // namespace vexa::test
