@@ -52,6 +52,8 @@ void DefaultParameterNodeComponent::resized()
         const auto height = std::min (extraHeight, area.getHeight());
         const auto gap = std::min (10, area.getHeight() - height);
 
+        // A modulation output goes below the knobs, so that its cables leave the node downwards instead of running
+        // across its own knobs and their names.
         if (extraBelowKnobs)
         {
             extraComponent->setBounds (area.removeFromBottom (height));

@@ -19,7 +19,9 @@ public:
     juce::Array<Description> getDescriptions() const override;
 };
 
-/** The icons of the canvas and its toolbar. */
+/** The icons of the canvas and its toolbar: every button and marker of the editor draws one of them, where an empty
+    path would leave it a blank square.
+*/
 class DspNetworkPathFactory final : public vexa::IconPathFactory
 {
 public:

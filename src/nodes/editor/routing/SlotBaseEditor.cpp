@@ -134,7 +134,8 @@ void SlotBaseEditor<NodeType>::askForNewSlot()
     vexa::PresetHandler::getCustomName (*controller, "Slot", {},
                                         [editor = juce::Component::SafePointer<SlotBaseEditor> (this)] (const juce::String& name)
                                         {
-                                            // An empty answer is a cancelled dialog.
+                                            // An empty answer is a cancelled dialog, which leaves the node connected
+                                            // as it was rather than cutting it off from its slot.
                                             if (editor != nullptr && name.isNotEmpty())
                                                 editor->connectionValue.setValue (name);
                                         });
