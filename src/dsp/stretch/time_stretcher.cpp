@@ -95,7 +95,10 @@ void time_stretcher::prepare (int newNumChannels, double newSampleRate)
 
 void time_stretcher::setResampleStage (double ratio, float* memory, int size)
 {
-    if (ratio == resampleRatio)
+    // New memory at the same ratio is taken too: the caller may have freed the old, as a larger block makes it do.
+    const auto* current = resampleBuffer.getNumChannels() > 0 ? resampleBuffer.getReadPointer (0) : nullptr;
+
+    if (ratio == resampleRatio && (ratio == 1.0 || (memory == current && size / 2 == resampleBuffer.getNumSamples())))
         return;
 
     resampleRatio = ratio;
@@ -186,6 +189,19 @@ void time_stretcher::reset()
 
     if (engine != nullptr)
         engine->reset();
+}
+
+bool time_stretcher::tryReset()
+{
+    const std::unique_lock guard (lock, std::try_to_lock);
+
+    if (! guard.owns_lock())
+        return false;
+
+    if (engine != nullptr)
+        engine->reset();
+
+    return true;
 }
 
 void time_stretcher::setTransposeSemitones (double semitones, double tonalityLimit)

@@ -46,6 +46,9 @@ public:
 
     void reset();
 
+    /** As reset(), for the audio thread: false, and nothing done, while another thread changes, prepares or primes it. */
+    bool tryReset();
+
     // These take no lock: only while an engine exists.
     void setTransposeSemitones (double semitones, double tonalityLimit);
     void setTransposeFactor (double factor, double tonalityLimit);

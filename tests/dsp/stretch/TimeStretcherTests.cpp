@@ -6,6 +6,7 @@
 
 #include <numeric>
 #include <random>
+#include <thread>
 
 namespace vexa
 {
@@ -225,6 +226,72 @@ TEST (TimeStretcher, TheResampleStageWritesTheOutputCountOverTheRatio)
     EXPECT_EQ (left[0], 0.0f);
     EXPECT_EQ (left[255], 510.0f);
     EXPECT_EQ (left[256], -1.0f) << "only 256 samples reach the outputs";
+
+    // Larger memory at the same ratio, as a larger block brings, takes the place of the old.
+    std::vector<float> larger (2 * 1024), wideInput (1024), wideLeft (1024, -1.0f), wideRight (1024, -1.0f);
+    std::iota (wideInput.begin(), wideInput.end(), 0.0f);
+    stretcher.setResampleStage (2.0, larger.data(), (int) larger.size());
+    memory.assign (memory.size(), 1.0e9f);
+
+    const float* wideInputs[2] { wideInput.data(), wideInput.data() };
+    float* wideOutputs[2] { wideLeft.data(), wideRight.data() };
+    stretcher.process (wideInputs, 1024, wideOutputs, 1024);
+    EXPECT_EQ (wideLeft[511], 1022.0f);
+    EXPECT_EQ (wideLeft[512], -1.0f);
+}
+
+/** Holds the stretcher's lock from inside a call of its engine until it is let go. */
+struct HoldingEngine final : timestretch_engine_base
+{
+    juce::Identifier getEngineId() const override { return "holding"; }
+
+    void process (const float* const*, int, float* const*, int) override
+    {
+        entered = true;
+
+        while (! released)
+            std::this_thread::yield();
+    }
+
+    void reset() override { ++resets; }
+    void create() override {}
+    void setTransposeSemitones (double, double) override {}
+    void setTransposeFactor (double, double) override {}
+    void setOutputEnabled (bool) override {}
+    double getLatency (double) const override { return 100.0; }
+
+    std::atomic<bool> entered { false }, released { false };
+    std::atomic<int> resets { 0 };
+};
+
+TEST (TimeStretcher, ATryOfAResetGivesUpWhileAnotherThreadPrimes)
+{
+    time_stretcher stretcher (false);
+    HoldingEngine* engine = nullptr;
+    stretcher.addEngineFactory ([&] (const juce::Identifier&) -> std::unique_ptr<timestretch_engine_base> {
+        auto made = std::make_unique<HoldingEngine>();
+        engine = made.get();
+        return made;
+    });
+    stretcher.prepare (2, 44100.0);
+    stretcher.setEnabled (true, "holding");
+    ASSERT_NE (engine, nullptr);
+
+    std::vector<float> input (512);
+    const float* inputs[2] { input.data(), input.data() };
+    std::thread priming ([&] { stretcher.prime (inputs, 1.0); });
+
+    while (! engine->entered)
+        std::this_thread::yield();
+
+    const auto resetsBefore = engine->resets.load();
+    EXPECT_FALSE (stretcher.tryReset());
+    EXPECT_EQ (engine->resets, resetsBefore);
+
+    engine->released = true;
+    priming.join();
+    EXPECT_TRUE (stretcher.tryReset());
+    EXPECT_EQ (engine->resets, resetsBefore + 1);
 }
 
 TEST_P (Engines, StretchWithoutChangingThePitchAndTransposeWithoutChangingTheSpeed)

@@ -544,12 +544,16 @@ TEST_F (AudioFileNode, AStretchPlayerReadsAcrossTheFilesEndAtTheLargestRatioAndW
         for (int i = 0; i < 9000; ++i)
             thrice.setSample (c, i, noise.getSample (c, i % 3000));
 
-    const auto play = [&] (const juce::AudioBuffer<float>& content, bool checkPositions)
+    const auto play = [&] (const juce::AudioBuffer<float>& content, bool checkPositions, int firstBlockSize = 512)
     {
         file->loadFromEmbeddedData (content, 44100.0);
-        create<core::stretch_player<1>> (44100.0, 512, 2);
+        create<core::stretch_player<1>> (44100.0, firstBlockSize, 2);
         bind();
         set ("TimeRatio", 2.0);
+
+        // Prepared again for larger blocks at the same rate, it makes room for them.
+        if (firstBlockSize != 512)
+            node.prepare ({ 44100.0, 512, 2, &handler });
 
         juce::AudioBuffer<float> heard (2, 512 * 8);
 
@@ -573,6 +577,7 @@ TEST_F (AudioFileNode, AStretchPlayerReadsAcrossTheFilesEndAtTheLargestRatioAndW
     const auto straight = play (thrice, false);
     EXPECT_GT (straight.getMagnitude (0, 512 * 8), 0.1f);
     EXPECT_EQ (getLargestDifference (wrapped, straight), 0.0f);
+    EXPECT_EQ (getLargestDifference (play (noise, true, 64), straight), 0.0f) << "first prepared for blocks of 64";
 
     // A clock-synced start near the end: 3.875 of 4 beats is 85443.75, and the restart's 4096 go round the loop.
     plyx::Types::DllBoundaryTempoSyncer clock;

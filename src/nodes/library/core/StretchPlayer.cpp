@@ -171,10 +171,12 @@ void stretch_player<NumVoices>::configure()
 
     const auto ratio = fileRate / specs.sampleRate;
 
-    if (ratio == rateRatio)
+    // Also for a new block size at the same rate: a block that outgrew the scratch would cross the file's end in silence.
+    if (ratio == rateRatio && specs.blockSize == configuredBlockSize)
         return;
 
     rateRatio = ratio;
+    configuredBlockSize = specs.blockSize;
     const auto n = (size_t) std::ceil (specs.blockSize * ratio);
 
     // Room for a wrapped read at the largest time ratio: the stretcher may take twice the block and more.
@@ -285,10 +287,13 @@ void stretch_player<NumVoices>::process (const ProcessDataDyn& block) noexcept
     if (pitchChanged.exchange (false) && stretcher.isEnabled())
         stretcher.setTransposeSemitones (pitch, 0.17);
 
+    // Tried again at the next block while a "Gate" primes the stretcher elsewhere: the audio thread does not wait for it.
     if (restartRequested.exchange (false))
     {
-        stretcher.reset();
-        readPosition = wrap (readPosition + 4096.0);
+        if (stretcher.tryReset())
+            readPosition = wrap (readPosition + 4096.0);
+        else
+            restartRequested = true;
     }
 
     if (enable && stretcher.isEnabled())

@@ -92,6 +92,7 @@ private:
     std::array<std::span<float>, 2> channels {};
     std::vector<float> scratch, resampleMemory;
     double rateRatio = 0.0, readPosition = 0.0, carry = 0.0;
+    int configuredBlockSize = 0; // that the scratch and the resampler's memory are sized for
     bool wasHostPlaying = false;
     PrepareSpecs specs;
     vexa::time_stretcher stretcher { true };
