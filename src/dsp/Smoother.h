@@ -14,6 +14,9 @@ public:
     /** 0 switches it off, and values pass through. */
     void setSmoothingTime (float milliseconds) noexcept;
 
+    /** Whether a time other than 0 was given: a record that is not leaves its values alone, and keeps its output. */
+    bool isActive() const noexcept { return smoothingTimeMs.load() != 0.0f; }
+
     void resetToValue (float value) noexcept { lastValue = value; }
     float getCurrentValue() const noexcept { return lastValue; }
 

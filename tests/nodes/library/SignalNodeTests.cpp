@@ -575,6 +575,33 @@ TEST_F (Node, ANoteOnRestartsOnlyItsOwnVoicesSmootherFromTheDefaultValue)
     EXPECT_EQ (firstAfterNote (3, false), 0.0f) << "voice 3 keeps its own state";
 }
 
+/** A time given inside a voice switches smoothing on or off for that voice alone. */
+TEST_F (Node, ASmoothingTimeGivenInAVoiceSwitchesOnlyThatVoice)
+{
+    using Scope = plyx::Types::PolyHandler::VoiceScope;
+    create<core::smoother<numPolyphonicVoices>>();
+
+    const auto firstOfAStep = [this] (int voice)
+    {
+        const Scope scope (handler, voice);
+        return process (makeConstant (1, 1, 1.0f)).getSample (0, 0);
+    };
+
+    for (const auto& [voiceOff, voiceOn] : { std::pair { 3, 4 }, { 4, 3 } })
+    {
+        set ("SmoothingTime", 100.0);
+        node.reset();
+
+        {
+            const Scope scope (handler, voiceOff);
+            set ("SmoothingTime", 0.0);
+        }
+
+        EXPECT_EQ (firstOfAStep (voiceOff), 1.0f) << "voice " << voiceOff << " passes the step";
+        EXPECT_LT (firstOfAStep (voiceOn), 0.01f) << "voice " << voiceOn << " still smooths it";
+    }
+}
+
 TEST_F (Node, PeakReportsTheLargestMagnitudeAndShowsIt)
 {
     create<core::peak>();

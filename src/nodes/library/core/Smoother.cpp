@@ -58,15 +58,16 @@ template <int NumVoices>
 void smoother<NumVoices>::process (const ProcessDataDyn& block) noexcept
 {
     // Switched off, the block passes and the record keeps its last output, so that smoothing starts from it again.
-    if (block.getNumChannels() > 0 && smoothingTime.load() != 0.0)
-        voices.get().smoothBuffer (block[0]);
+    // Each voice by its own time, which a voice may have been given alone.
+    if (auto& voice = voices.get(); block.getNumChannels() > 0 && voice.isActive())
+        voice.smoothBuffer (block[0]);
 }
 
 template <int NumVoices>
 void smoother<NumVoices>::processFrame (Frame frame) noexcept
 {
-    if (! frame.empty() && smoothingTime.load() != 0.0)
-        frame[0] = voices.get().smoothValue (frame[0]);
+    if (auto& voice = voices.get(); ! frame.empty() && voice.isActive())
+        frame[0] = voice.smoothValue (frame[0]);
 }
 
 template class smoother<1>;
