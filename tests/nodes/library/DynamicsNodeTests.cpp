@@ -115,6 +115,7 @@ TEST_F (Dynamics, TheSidechainModesChooseWhatKeysAndWhatIsProcessed)
         // Stereo, keyed by the right: the left is gated, the right passes.
         EXPECT_THAT (gated (2, 2, { 0.5f, 0.01f }), ElementsAre (0.0f, 0.01f));
         EXPECT_THAT (gated (2, 2, { 0.01f, 0.5f }), ElementsAre (0.01f, 0.5f));
+        EXPECT_THAT (gated (2, 2, { 0.01f, -0.5f }), ElementsAre (0.01f, -0.5f)) << "a sidechain below 0 keys by its level";
         EXPECT_THAT (gated (2, 1.9, { 0.01f, 0.5f }), ElementsAre (0.0f, 0.5f));
         EXPECT_THAT (gated (2, 0, { 0.01f, 0.5f }), ElementsAre (0.01f, 0.5f));
 

@@ -161,7 +161,8 @@ TEST_F (HostModulation, AGlobalModulatorIndexPastTheContainersModulatorsKeepsThe
     const plyx::Types::PolyHandler::VoiceScope voice (handler, 0);
     std::array<float, 1> frame {};
 
-    for (const auto& [index, read] : { std::pair { 2.0, 2 }, std::pair { 9.0, 2 }, std::pair { 3.0, 3 }, std::pair { 4.0, 3 } })
+    for (const auto& [index, read] : { std::pair { 2.0, 2 }, std::pair { 9.0, 2 }, std::pair { 3.0, 3 }, std::pair { 4.0, 3 },
+                                             std::pair { 2.5, 2 } })
     {
         set ("Index", index);
         node.processFrame (frame);

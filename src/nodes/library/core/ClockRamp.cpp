@@ -32,7 +32,8 @@ void clock_ramp<NumVoices>::prepare (const PrepareSpecs& specs)
     registration.registerAt (specs);
 }
 
-/** A position that a playing transport reports, as a host's loop or jump, moves the ramp there as a start does. */
+/** A position that a playing transport reports, as a host's loop or jump, moves the ramp there as a start does:
+    taken only at a start, the ramp would run on off the song's beat after every loop. */
 template <int NumVoices>
 void clock_ramp<NumVoices>::onTransportChange (bool isNowPlaying, double position)
 {
@@ -72,6 +73,7 @@ float clock_ramp<NumVoices>::tick (double delta, double rampFactor) noexcept
 
     if (continuous)
     {
+        // In double up to the remainder: far into a song a float sum keeps too few bits of the phase.
         uptime += delta * rampFactor;
         values[0] = (float) std::fmod (uptime + ppqOffset * rampFactor, 1.0);
     }

@@ -62,7 +62,8 @@ double vexa_mod_base::read (const Voice& voice, int position) const noexcept
     if (host == nullptr || index < 0 || wrapLength <= 0.0 || ! host->isAlive())
         return 0.0;
 
-    // A rounded position can meet the end of the host's block.
+    // A rounded position can meet the end of the host's block: it reads the last value there, where the pitch chain
+    // would give its constant and jump for a sample.
     const auto clamped = position < 0 ? -1 : std::min (position, (int) wrapLength - 1);
     return host->getValue (index, clamped, voice.noteNumber);
 }
@@ -154,8 +155,9 @@ void global_mod::createParameters (NodeParameterDataList& list)
 
 void global_mod::setIndex (double value) noexcept
 {
-    // The parameter may be set before the node is bound to its container: that index is kept until the next.
-    if (const auto index = (int) std::round (value); sourceHas (index))
+    // The parameter may be set before the node is bound to its container: that index is kept until the next. A half goes
+    // to the even neighbour, as the other readers take it.
+    if (const auto index = (int) std::nearbyint (value); sourceHas (index))
         sourceIndex = index;
 }
 } // namespace nodalis::core
