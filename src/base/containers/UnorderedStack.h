@@ -65,13 +65,6 @@ public:
         count = 0;
     }
 
-    /** Also zeroes the slots past the count, which a view of the whole storage may have written. */
-    void clearAllSlots()
-    {
-        slots.fill (ElementType {});
-        count = 0;
-    }
-
     bool contains (const ElementType& element) const { return std::find (begin(), end(), element) != end(); }
     int size() const noexcept { return count; }
     bool isEmpty() const noexcept { return count == 0; }

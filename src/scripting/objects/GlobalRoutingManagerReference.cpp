@@ -147,6 +147,7 @@ bool GlobalRoutingManagerReference::connectToOSC (const juce::var& connectionDat
     for (const auto& callback : *getCallbacks())
         callback->setDomain (domain);
 
+    // Told as it is: a script that checks the answer would otherwise take a working connection for a failed one.
     return true;
 }
 

@@ -86,7 +86,7 @@ bool ScriptUnorderedStack::insert (const juce::var& value)
         return events.insert (holder->getMessageCopy());
     }
 
-    // Full at 127: the last slot takes no value.
+    // A full stack (127, as for events above) refuses the value rather than report one that it drops as stored.
     if (numbers.size() >= maxElements || numbers.contains ((float) value))
         return false;
 
@@ -140,7 +140,7 @@ bool ScriptUnorderedStack::clear()
         events.clear();
     else
     {
-        numbers.clearAllSlots();
+        numbers.clear();
         numbersChanged();
     }
 

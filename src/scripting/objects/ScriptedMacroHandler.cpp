@@ -172,6 +172,7 @@ void ScriptedMacroHandler::addConnectionFromObject (const juce::var& element)
         connection->setRangeEnd (range.end);
     }
 
+    // Read back as getMacroDataObject gives it, or an inverted connection would come back upright.
     connection->setInverted (range.inverted);
 }
 

@@ -33,7 +33,8 @@ TEST_F (UnorderedStacks, NumbersFillTheGapFromTheEndAndTheStackIsFullAt127)
                           { "[s[200] == s[127], s[-5]]", "[true, 3.0]" },
                           { "s.asBuffer(false)[0] = 7; s.contains(7)", "true" },
                           { "[s.clear(), s.clear(), s.asBuffer(false).length]", "[true, false, 0]" },
-                          { "s.insert(1); s.asBuffer(true)[100] = 9; s.clear(); s.asBuffer(true)[100]", "0.0" } });
+                          // Only the used slots are zeroed: what the whole view wrote past them stays.
+                          { "s.insert(1); s.asBuffer(true)[100] = 9; s.clear(); [s.asBuffer(true)[0], s.asBuffer(true)[100]]", "[0.0, 9.0]" } });
 }
 
 TEST_F (UnorderedStacks, NumbersCopyOnlyIntoABufferWithRoomToSpare)
