@@ -14,6 +14,19 @@ protected:
     juce::Path pathOf (const char* name) { return dynamic_cast<ScriptingObjects::PathObject&> (*evaluate (name).getObject()).getPath(); }
 };
 
+// The debugger shows a path by its bounds: left, top, width and height.
+TEST_F (Paths, ShowTheirBoundsInTheDebugger)
+{
+    compile ("const var empty = Content.createPath(); const var box = Content.createPath();"
+             "box.startNewSubPath (1.5, 2); box.lineTo (4, 10.25);");
+
+    for (const auto& [name, expected] : { std::pair { "empty", "0 0 0 0" }, { "box", "1.5 2 2.5 8.25" } })
+    {
+        const auto& path = dynamic_cast<ScriptingObjects::PathObject&> (*evaluate (name).getObject());
+        EXPECT_EQ (path.describeName() + " / " + path.describeValue(), juce::String ("Path / ") + expected) << name;
+    }
+}
+
 TEST_F (Paths, MeasureAndBuildAsTheScriptAsks)
 {
     compile ("const var p = Content.createPath();");

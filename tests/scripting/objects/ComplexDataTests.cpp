@@ -45,6 +45,23 @@ TEST_F (ComplexData, AnAudioFileLoadsFromThePoolAndTellsTheScript)
                        "[undefined, undefined, 0, ]" } });
 }
 
+TEST_F (ComplexData, TheDebuggerNamesAReferenceByItsKind)
+{
+    compile ("const var t = Engine.createAndRegisterTableData(0); const var p = Engine.createAndRegisterSliderPackData(0);"
+             "const var a = Engine.createAndRegisterAudioFile(0); const var r = Engine.createAndRegisterRingBuffer(0);");
+
+    const auto describe = [this] (const char* name)
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        const auto* object = objectAs<DebugableObjectBase> (script->getScriptEngine()->evaluate (name));
+        return object != nullptr ? object->describeName() + " / " + object->describeValue() : juce::String ("no object");
+    };
+
+    for (const auto& [name, expected] : { std::pair { "t", "ScriptTable / " }, { "p", "ScriptSliderPack / " },
+                                          { "a", "ScriptAudioFile / " }, { "r", "ScriptDisplayBuffer / " } })
+        EXPECT_EQ (describe (name), expected) << name;
+}
+
 // A table read at a position shows that position; the display callback gets it, the content callback does not.
 TEST_F (ComplexData, ATableReadAtAPositionShowsIt)
 {
