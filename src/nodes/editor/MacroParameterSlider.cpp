@@ -141,8 +141,10 @@ bool MacroParameterSlider::keyPressed (const juce::KeyPress& k)
     {
         network->getSelection().deselectAll();
 
+        // A node that two of the connections drive is toggled once, not back out of the selection.
         for (const auto& c : slider.getParameterTree().getChildWithName ("Connections"))
-            if (auto* target = network->getNodeWithId (c["NodeId"].toString()))
+            if (auto* target = network->getNodeWithId (c["NodeId"].toString());
+                target != nullptr && ! network->getSelection().isSelected (target))
                 network->selectNodeWithModifiers (target, juce::ModifierKeys::ctrlModifier);
 
         return true;

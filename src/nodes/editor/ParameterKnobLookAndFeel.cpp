@@ -99,10 +99,16 @@ juce::Rectangle<int> ParameterKnobLookAndFeel::getKnobArea (int width, int heigh
 void ParameterKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int width, int height, float, float, float,
                                                  juce::Slider& slider)
 {
+    if (const auto state = getKnobState (slider))
+        drawArcKnob (g, getKnobArea (width, height).toFloat(), *state);
+}
+
+std::optional<vexa::GlobalVexaLookAndFeel::KnobState> ParameterKnobLookAndFeel::getKnobState (juce::Slider& slider)
+{
     auto* knob = dynamic_cast<ParameterSlider*> (&slider);
 
     if (knob == nullptr || knob->getParameter() == nullptr)
-        return;
+        return std::nullopt;
 
     const auto v = knob->getValueToDisplay();
     const auto min = slider.getMinimum(), max = slider.getMaximum();
@@ -127,8 +133,7 @@ void ParameterKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, in
     state.hover = over || (bool) knob->getParameterTree()["Automated"];
     state.down = pressed;
     state.enabled = slider.isEnabled();
-
-    drawArcKnob (g, getKnobArea (width, height).toFloat(), state);
+    return state;
 }
 
 juce::Label* ParameterKnobLookAndFeel::createSliderTextBox (juce::Slider& slider)

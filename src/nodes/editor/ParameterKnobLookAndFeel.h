@@ -3,6 +3,8 @@
 #include "ui/style/look_and_feel/GlobalVexaLookAndFeel.h"
 #include "ui/widgets/controls/NiceLabel.h"
 
+#include <optional>
+
 namespace nodalis
 {
 /** Draws the knob of a node parameter as a fixed 48-pixel square, and makes its value label. */
@@ -46,6 +48,12 @@ public:
         plug above the label keeps clear of, whether the label shows the parameter's name or its value.
     */
     static float getNameTop (juce::Slider&);
+
+    /** What the knob of a parameter's slider shows: where its value lies, with the skew; bipolar for a range symmetric
+        about 0; highlighted under the mouse or while a connection drives it; pressed while dragged. None for a slider of
+        no parameter.
+    */
+    static std::optional<KnobState> getKnobState (juce::Slider&);
 
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float proportion, float startAngle, float endAngle,
                            juce::Slider&) override;

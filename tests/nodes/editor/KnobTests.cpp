@@ -3,6 +3,7 @@
 #include "nodes/editor/ContainerComponent.h"
 #include "nodes/editor/EditorFixture.h"
 #include "nodes/editor/MacroParameterSlider.h"
+#include "nodes/editor/ParameterKnobLookAndFeel.h"
 #include "nodes/editor/ParameterSlider.h"
 #include "nodes/graph/containers/CloneNode.h"
 #include "support/Painting.h"
@@ -467,5 +468,87 @@ TEST_F (ParameterRows, ARowRebuildsForNewParametersAndConnectionsButNotForAConne
     // The clone container's parameters are its own: a tree added to them asks for no knobs.
     node ("clones")->getParameterTree().appendChild (makeParameter ("Extra"), nullptr);
     EXPECT_FALSE (rowOf ("clones").isRebuildPending());
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+juce::ValueTree makeMacro (const juce::String& id, std::initializer_list<std::pair<const char*, const char*>> targets)
+{
+    juce::ValueTree connections ("Connections");
+
+    for (const auto& [nodeId, parameterId] : targets)
+        connections.appendChild (juce::ValueTree ("Connection", { { "NodeId", nodeId }, { "ParameterId", parameterId } }), nullptr);
+
+    return juce::ValueTree ("Parameter", { { "ID", id }, { "MinValue", 0.0 }, { "MaxValue", 1.0 }, { "Value", 0.5 } }, { connections });
+}
+} // namespace
+
+TEST_F (Knobs, F11OnAMacroKnobSelectsEachNodeItDrivesOnceAndWithShiftIsNotTaken)
+{
+    auto macros = makeNode ("container.chain", "macros",
+                            { makeNode ("core.gain", "gain1"), makeNode ("core.gain", "gain2"), makeNode ("core.gain", "gain3") });
+    macros.setProperty ("ShowParameters", true, nullptr);
+    macros.addChild (
+        juce::ValueTree ("Parameters", {}, { makeMacro ("Drive", { { "gain1", "Gain" }, { "gain1", "Smoothing" }, { "gain2", "Gain" } }) }),
+        -1, nullptr);
+    build (makeNode ("container.chain", "net", { macros }));
+    showEditor();
+
+    auto* knob = macroKnob();
+    ASSERT_NE (knob, nullptr);
+    auto& selection = network->getSelection();
+    selection.selectOnly (node ("gain3"));
+
+    EXPECT_FALSE (knob->keyPressed (juce::KeyPress (juce::KeyPress::F11Key, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (selection.getItemArray(), (juce::Array<NodeBase::WeakPtr> { node ("gain3") }));
+
+    // gain1 is driven twice and still ends up selected.
+    EXPECT_TRUE (knob->keyPressed (juce::KeyPress (juce::KeyPress::F11Key)));
+    EXPECT_EQ (selection.getNumSelected(), 2);
+    EXPECT_TRUE (selection.isSelected (node ("gain1")));
+    EXPECT_TRUE (selection.isSelected (node ("gain2")));
+}
+
+TEST_F (Knobs, TheKnobShowsItsValueThroughTheSkewBipolarForASymmetricRangeAndHighlightedWhileAutomated)
+{
+    const struct
+    {
+        double min, max, skew, value;
+        bool automated;
+        double proportion;
+        bool bipolar;
+    } cases[] = {
+        { -1.0, 1.0, 1.0, 0.0, false, 0.5, true },      { -1.0, 2.0, 1.0, 0.5, false, 0.5, false },
+        { 0.0, 1.0, 0.5, 0.25, false, 0.5, false },     { 0.0, 1.0, 1.0, 0.25, true, 0.25, false },
+        { -100.0, 0.0, 1.0, -50.0, false, 0.5, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto parameter = makeMacro ("P", {});
+        parameter.setProperty ("MinValue", c.min, nullptr);
+        parameter.setProperty ("MaxValue", c.max, nullptr);
+        parameter.setProperty ("SkewFactor", c.skew, nullptr);
+        parameter.setProperty ("Value", c.value, nullptr);
+        parameter.setProperty ("Automated", c.automated, nullptr);
+
+        auto container = makeNode ("container.chain", "net");
+        container.addChild (juce::ValueTree ("Parameters", {}, { parameter }), -1, nullptr);
+        build (container);
+
+        ParameterSlider knob (node ("net"), 0);
+        const auto state = ParameterKnobLookAndFeel::getKnobState (knob);
+        ASSERT_TRUE (state.has_value());
+        EXPECT_NEAR (state->value, c.proportion, 1.0e-6) << c.min << ".." << c.max << " skew " << c.skew;
+        EXPECT_EQ (state->bipolar, c.bipolar) << c.min << ".." << c.max;
+        EXPECT_EQ (state->hover, c.automated) << c.min << ".." << c.max;
+        EXPECT_FALSE (state->down);
+    }
+
+    juce::Slider plain;
+    EXPECT_FALSE (ParameterKnobLookAndFeel::getKnobState (plain).has_value());
 }
 } // namespace vexa::test
