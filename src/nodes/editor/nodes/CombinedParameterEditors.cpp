@@ -415,7 +415,8 @@ void minmax_editor::applyPreset()
         }
 
         // A preset keeps its ends in order and says by its flag that it runs downwards; the node's "Polarity" is that
-        // flag, so its "Minimum" and "Maximum" take the ends as they are.
+        // flag, so its "Minimum" and "Maximum" take the ends as they are. Swapped, an inverted preset would leave the
+        // node an empty range, sending its start whatever the input.
         node->getParameterAt (1)->setValueWithUndo (juce::jmin (r.start, r.end));
         node->getParameterAt (2)->setValueWithUndo (juce::jmax (r.start, r.end));
         node->getParameterAt (3)->setValueWithUndo (r.skew);
@@ -488,7 +489,7 @@ void logic_op_editor::paint (juce::Graphics& g)
     g.setColour (white);
 
     for (const auto& circle : { a, b, out })
-        g.drawEllipse (circle.reduced (1.0f), 2.0f);
+        g.drawEllipse (circle, 2.0f);
 
     static constexpr const char* operators[] { "AND", "OR", "XOR" };
     g.setFont (vexa::fonts::monospace (15.0f));

@@ -66,6 +66,8 @@ void input_toggle_editor::paint (juce::Graphics& g)
 resetter_editor::resetter_editor (mothernode* object, vexa::PooledUIUpdater* updater, CountReader reader)
     : NodalisExtraComponent (object, updater), readCount (std::move (reader)), dragger (updater)
 {
+    // Counted from the node's impulses so far: the graph makes its editors anew at every change of its structure, and a
+    // new editor counted from 0 would flash for impulses long past.
     if (auto* o = getObject(); o != nullptr && readCount != nullptr)
         lastCount = readCount (*o);
 
@@ -97,7 +99,7 @@ void resetter_editor::timerCallback()
         repaint();
 }
 
-void resetter_editor::paintOverChildren (juce::Graphics& g)
+void resetter_editor::paint (juce::Graphics& g)
 {
     const auto colour = findNodeColourOf (*this, juce::Colours::white);
     g.setColour (colour.withAlpha ((juce::uint8) 0x33));
@@ -125,6 +127,8 @@ void TransportDisplay::timerCallback()
 {
     vexa::MainController* controller = nullptr;
 
+    // Inside the graph no component is a controlled object, so the node's own network gives the clock there: the display
+    // would otherwise stay stopped in the graph for good.
     if (auto* owner = vexa::findEnclosing<vexa::ControlledObject> (this))
         controller = owner->getMainController();
     else if (auto* node = findEnclosingNodeOf (*this))
@@ -322,7 +326,7 @@ void xy_editor::paint (juce::Graphics& g)
     const auto colour = findNodeColourOf (*this);
     const auto dot = getDotArea (current);
     g.setColour (colour);
-    g.drawEllipse (dot.reduced (1.0f), 2.0f);
+    g.drawEllipse (dot, 2.0f);
     g.fillEllipse (dot.reduced (4.0f));
 
     if (trail.empty())

@@ -47,8 +47,8 @@ public:
 
     float getFlashAlpha() const noexcept { return flashAlpha; }
 
-    /** Over the drag strip, which covers the whole editor. */
-    void paintOverChildren (juce::Graphics&) override;
+    /** The dot, under the drag strip that covers the whole editor and draws its icon at the other end. */
+    void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
 
@@ -71,7 +71,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Reads the clock of the controller found above it; without one it keeps its last state. */
+    /** Reads the clock of the controller found above it, or in a node's component that of the node's network; without
+        either it keeps its last state.
+    */
     void timerCallback() override;
 
 private:

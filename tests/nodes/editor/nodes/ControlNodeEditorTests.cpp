@@ -88,7 +88,7 @@ TEST_F (ControlNodeEditors, TheResetterFlashesAtEachImpulseAndFadesByAFifthATick
     resetter->timerCallback();
     EXPECT_FLOAT_EQ (resetter->getFlashAlpha(), 0.7f);
 
-    // The dot sits in the square at the right end, over the drag strip.
+    // The dot sits in the square at the right end, under the drag strip.
     const auto picture = paintToImage (*editor);
     EXPECT_NEAR (picture.getPixelAt (85, 15).getAlpha(), 179, 3);
     savePicture (paintToImage (*editor), "resetter_editor");
