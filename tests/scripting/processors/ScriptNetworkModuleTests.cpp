@@ -2,6 +2,7 @@
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/registry/ModuleRegistry.h"
 #include "core/support/TestController.h"
+#include "modules/modulators/GlobalModulatorContainer.h"
 #include "modules/modulators/LfoModulator.h"
 #include "modules/modulators/ModulatorModules.h"
 #include "modules/modulators/VoiceStartModulators.h"
@@ -862,6 +863,84 @@ TEST_F (ScriptSynthesiser, ItsChainsAreReadForTheVoiceAtAnySampleOrWhereTheVoice
 
     for (const auto& [chain, sample, expected] : cases)
         EXPECT_NEAR (synth.getModValueForChain (chain, sample), expected, 1.0e-6f) << chain << " " << sample;
+}
+
+/** Fills every block of a chain with one value, through a script modulator. */
+void addSteadyScript (Chain& chain, const juce::String& id, double value)
+{
+    auto& steady = addModule<JavascriptTimeVariantModulator> (chain, JavascriptTimeVariantModulator::typeId, id);
+    auto& processBlock = *steady.getSnippet (JavascriptTimeVariantModulator::processBlock);
+    processBlock.replaceContent (processBlock.getHeader() + "buffer) { for (var i = 0; i < buffer.length; i++) buffer[i] = "
+                                 + juce::String (value) + "; }");
+    steady.compileScript();
+    ASSERT_EQ (steady.getLastErrorMessage(), "");
+}
+
+/** A network of a reader whose modulation drives the "Value" of an add node, which reads 0 to 1 as it is. */
+nodalis::Parameter& connectReader (JavascriptProcessor& module, const char* readerPath)
+{
+    module.restoreNetworks (dynamic_cast<Processor&> (module),
+                            withNetworks ({ makeNetwork ("dsp", makeNode ("container.chain", "dsp",
+                                                                          { makeNode (readerPath, "reader"), makeNode ("math.add", "add") })) }));
+    auto& network = *module.getActiveNetwork();
+    network.setNumChannels (2);
+    auto* value = network.getNodeWithId ("add")->findParameterById ("Value");
+    dynamic_cast<nodalis::ModulationSourceNode&> (*network.getNodeWithId ("reader")).addConnectionTo (0, value);
+    return *value;
+}
+
+juce::String readerErrorOf (JavascriptProcessor& module)
+{
+    auto& network = *module.getActiveNetwork();
+    return network.getErrorList().getErrorMessage (network.getNodeWithId ("reader"));
+}
+
+TEST_F (ScriptSynthesiser, AnExtraChainReaderInItsNetworkHandsOnTheValueOfItsChain)
+{
+    auto& value = connectReader (synth, "core.extra_mod");
+    addModule<GateEnvelope> (synth.getGainChain(), "SimpleEnvelope", "Env");
+    addSteadyScript (dynamic_cast<Chain&> (*synth.getChildProcessor (JavascriptSynthesiser::Extra1)), "Quarter", 0.25);
+    addSteadyScript (dynamic_cast<Chain&> (*synth.getChildProcessor (JavascriptSynthesiser::Extra2)), "Half", 0.5);
+    synth.prepareToPlay (sampleRate, blockSize);
+    EXPECT_EQ (readerErrorOf (synth), "");
+
+    render (synth, 2, { noteOn (60) });
+    EXPECT_NEAR (value.getValue(), 0.25, 1.0e-6) << "Extra 1";
+
+    setParameter (*synth.getActiveNetwork(), "reader", "Index", 1.0);
+    render (synth, 2);
+    EXPECT_NEAR (value.getValue(), 0.5, 1.0e-6) << "Extra 2";
+}
+
+struct GlobalReader : SynthFixture
+{
+    GlobalReader() { registerScriptProcessors (controller); }
+
+    GlobalModulatorContainer& container = (registerModulatorModules (controller.getModuleRegistry()),
+                                           addSynth<GlobalModulatorContainer> ("GlobalModulatorContainer", "Global", false));
+};
+
+TEST_F (GlobalReader, AScriptEffectReadsAModulatorOfTheTreesGlobalContainer)
+{
+    addSteadyScript (container.getModulatorChain(), "Quarter", 0.25);
+    addSteadyScript (container.getModulatorChain(), "Half", 0.5);
+    // The real modules now stand under the test modules' names.
+    auto& synth = addSynth ("SineSynth", "Sine", false);
+    addModule (synth.getGainChain(), "SimpleEnvelope", "Env");
+    auto& effect = addModule<JavascriptMasterEffect> (synth.getEffectChain(), JavascriptMasterEffect::typeId, "FX");
+    auto& value = connectReader (effect, "core.global_mod");
+    setParameter (*effect.getActiveNetwork(), "reader", "Index", 1.0);
+    container.prepareToPlay (sampleRate, blockSize);
+    synth.prepareToPlay (sampleRate, blockSize);
+    EXPECT_EQ (readerErrorOf (effect), "");
+
+    for (int block = 0; block < 2; ++block)
+    {
+        render (container, 1);
+        render (synth, 1, { noteOn (60) });
+    }
+
+    EXPECT_NEAR (value.getValue(), 0.5, 1.0e-6) << "the second modulator of the container";
 }
 
 /** Script modules whose networks hand the pitch factor of their sound generator to the smoothing of a gain node. */
