@@ -42,7 +42,9 @@ public:
     void setDeferred (bool shouldBeDeferred);
     bool isDeferred() const noexcept { return deferred; }
 
-    /** Makes this the plug-in's interface, until a compilation succeeds without asking for that. */
+    /** Makes this the plug-in's interface, until a compilation succeeds without asking for that: a script error must not
+        take the interface away from the plug-in.
+    */
     void addToFront (bool shouldBeFront) noexcept { front = wantsFront = shouldBeFront; }
     bool isFrontInterface() const override { return front; }
 
@@ -65,6 +67,7 @@ public:
     {
         return getActiveParameterHandler().getParameterId (index);
     }
+    int getParameterIndexForIdentifier (const juce::Identifier& id) const override { return getActiveParameterHandler().getParameterIndex (id); }
 
     /** Null until the first compilation. */
     ScriptingApi::Synth* getSynthObject() const noexcept { return synthObject.get(); }

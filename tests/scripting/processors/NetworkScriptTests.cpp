@@ -86,6 +86,10 @@ TEST_F (ScriptFixture, AControlKeepsItsIdWhileANetworkTakesTheControls)
     ASSERT_EQ (run ("network.get (\"dsp\").getParameter (\"Volume\");"), "");
     EXPECT_EQ (script->getIdentifierForParameterIndex (0).toString(), "Volume");
     EXPECT_EQ (script->getScriptComponentId (0).toString(), "Knob");
+
+    // An id's index and an index's id come from the same side.
+    EXPECT_EQ (script->getParameterIndexForIdentifier ("Volume"), 0);
+    EXPECT_EQ (script->getParameterIndexForIdentifier ("Knob"), -1);
     EXPECT_FALSE (script->getScriptComponentId (1).isValid());
 }
 
