@@ -19,7 +19,7 @@ namespace
 {
 constexpr char probeId[] = "probe";
 
-/** Compiled code of two parameters, which keeps what reaches them. */
+/** Compiled code of two parameters, which keeps what reaches them and fills its block with the first. */
 struct TwoParameterProbe : VexaDspBase
 {
     static constexpr NodeTraits traits { .id = probeId };
@@ -36,7 +36,11 @@ struct TwoParameterProbe : VexaDspBase
         values[I] = value;
     }
 
-    void process (const ProcessDataDyn&) noexcept {}
+    void process (const ProcessDataDyn& data) noexcept
+    {
+        for (int channel = 0; channel < data.getNumChannels(); ++channel)
+            std::ranges::fill (data[channel], (float) values[0].load());
+    }
 
     std::array<std::atomic<double>, 2> values {};
 };
@@ -110,5 +114,30 @@ TEST_F (FrozenScriptModules, ANetworkFirstModulatorSetsTheCompiledCodeWhileFroze
         EXPECT_DOUBLE_EQ (network.getRootNode()->getParameterAt (0)->getValue(), 0.5) << module->getId();
         EXPECT_DOUBLE_EQ (probeOf (network).values[0].load(), 0.0) << module->getId() << ": the graph renders now";
     }
+}
+
+/** A frozen network's modulation comes from the compiled code that its attributes reach; the graph's once it is not. */
+TEST_F (FrozenScriptModules, AFrozenNetworksModulationIsRenderedByTheCompiledCode)
+{
+    JavascriptTimeVariantModulator modulator (&controller, "LFO", ModulationMode::GainMode);
+    modulator.restoreNetworks (modulator, makeProbeNetworks());
+    auto& network = *modulator.getActiveNetwork();
+    ASSERT_TRUE (network.isFrozen());
+    modulator.prepareToPlay (44100.0, 8);
+    modulator.setAttribute (0, 0.75f, juce::dontSendNotification);
+
+    const auto render = [&modulator]
+    {
+        std::vector<float> values (8, 0.25f);
+        modulator.setInternalBufferTarget (values.data(), 8);
+        modulator.calculateBlock (0, 8);
+        return values;
+    };
+
+    EXPECT_EQ (render(), std::vector<float> (8, 0.75f));
+
+    // The graph's root holds no node, so it leaves the cleared block.
+    network.setUseFrozenNode (false);
+    EXPECT_EQ (render(), std::vector<float> (8, 0.0f));
 }
 } // namespace vexa::test

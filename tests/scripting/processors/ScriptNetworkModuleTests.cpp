@@ -594,6 +594,23 @@ TEST_F (ScriptNetworks, AttributesGoToTheNetworkOrTheInterfaceByTheModulesRule)
     modulator.restoreNetworks (modulator, withNetworks ({ makeParameterNetwork() }));
     EXPECT_EQ (modulator.getAttribute (0), 0.25f);
     EXPECT_EQ (modulator.getAttribute (7), 0.0f) << "outside the root's parameters";
+
+    // An effect's ids, indexes and count follow its attributes: the interface's, unless its network takes the controls.
+    JavascriptMasterEffect effect (&controller, "FX");
+    effect.getSnippet (JavascriptMasterEffect::onInit)->replaceContent ("Content.addKnob (\"Knob\", 0, 0);");
+    effect.compileScript();
+    ASSERT_EQ (effect.getLastErrorMessage(), "");
+    effect.restoreNetworks (effect, withNetworks ({ makeParameterNetwork() }));
+
+    for (const auto forwards : { false, true })
+    {
+        effect.getActiveNetwork()->setForwardControlsToParameters (forwards);
+        const auto* name = forwards ? "Rate" : "Knob";
+        const auto index = effect.getParameterIndexForIdentifier (name);
+        EXPECT_EQ (index, forwards ? 1 : 0) << name;
+        EXPECT_EQ (effect.getIdentifierForParameterIndex (index).toString(), name);
+        EXPECT_EQ (effect.getNumParameters(), forwards ? 2 : 1) << name;
+    }
 }
 
 /** A sine generator under the root, whose gain chain holds script modulators. */
