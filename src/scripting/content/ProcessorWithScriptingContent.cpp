@@ -179,6 +179,7 @@ int ProcessorWithScriptingContent::getNumScriptParameters() const
     if (content == nullptr)
         return 0;
 
+    // Components, not every entry of the tree: parameter i has to be component i, and folders or unknown types are none.
     const auto numBuilt = content->getNumComponents();
     return numBuilt > 0 ? numBuilt : (int) content->getLayoutComponentIds().size();
 }

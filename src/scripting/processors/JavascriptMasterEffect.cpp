@@ -224,6 +224,7 @@ void JavascriptMasterEffect::applyEffect (juce::AudioSampleBuffer& buffer, int s
     std::array<float*, 2> pointers {};
     const auto numChannels = (size_t) std::min (buffer.getNumChannels(), 2);
 
+    // From the start sample: the block's first samples would be the wrong ones whenever a block is processed in parts.
     for (size_t i = 0; i < numChannels; ++i)
         pointers[i] = buffer.getWritePointer ((int) i, startSample);
 

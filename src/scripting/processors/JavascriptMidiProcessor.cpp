@@ -195,6 +195,7 @@ void JavascriptMidiProcessor::enqueue (std::function<juce::Result()> callback)
 
 void JavascriptMidiProcessor::timerCallback()
 {
+    // On the script thread under its lock, as every callback: run here, on the message thread, it would take neither.
     enqueue ([this] { return runTimerCallback(); });
 }
 

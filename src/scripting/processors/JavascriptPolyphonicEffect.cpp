@@ -110,6 +110,7 @@ void JavascriptPolyphonicEffect::renderVoice (int voiceIndex, juce::AudioSampleB
         return;
 
     // renderBlock tries the network's lock and skips a network with errors: a voice then passes unchanged that block.
+    // It renders a frozen network's compiled code, which is what its attributes reach.
     if (auto* handler = network->getRootPolyHandler())
     {
         const plyx::Types::PolyHandler::VoiceScope scope (*handler, voiceIndex);

@@ -151,6 +151,7 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     content.endInitialization();
     scriptEngine->isCompiling = creationWindowOpen = module.executingCallback = false;
     lastCompileWasOK = outcome.result.wasOk();
+    // After a failure too: what onInit made before it stays the module's attributes, whose changes need their slots.
     module.asProcessor().updateParameterSlots();
 
     if (lastCompileWasOK)
@@ -283,6 +284,7 @@ void JavascriptProcessor::finishCompilation (const SnippetResult& outcome, const
     {
         const auto name = file.name.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false);
         const auto error = name == blamedName ? message : file.error;
+        // The error goes beside the file's text and not over it, which would lose the included file's code.
         watchers.add (controller.getExternalScriptFile (file.name))->compileResult =
             error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
         setWatcherText (file.name, file.text);
@@ -290,6 +292,7 @@ void JavascriptProcessor::finishCompilation (const SnippetResult& outcome, const
 
     fileWatch.watch (watchers);
     controller.sendScriptCompileMessage (&module.asProcessor());
+    // Here on the message thread, where the views live, and not on the thread that rebuilt the engine.
     notifyProviderCleared();
     notifyProviderRebuilt();
 }
@@ -502,6 +505,7 @@ ScriptParameterHandler& JavascriptProcessor::getActiveParameterHandler() { retur
 
 ScriptParameterHandler& JavascriptProcessor::getNetworkFirstParameterHandler()
 {
+    // The compiled code's while the network is frozen: the graph's parameters would then change nothing that is heard.
     auto* network = getActiveOrFallbackNetwork();
     return network != nullptr ? *network->getCurrentParameterHandler() : contentParameters;
 }

@@ -152,7 +152,8 @@ void JavascriptThreadPool::serveCompilations()
 
 void JavascriptThreadPool::serveCallbacks()
 {
-    // A script that has failed loses the rest of this pass, but for its urgent callbacks. The other scripts go on.
+    // A script that has failed loses the rest of this pass, but for its urgent callbacks. The other scripts go on: one
+    // module's error would else throw away every other module's callbacks.
     juce::Array<JavascriptProcessor*> failed;
 
     const auto takeNext = [this] (Task& task) {

@@ -42,6 +42,7 @@ void ScriptVoiceTable::renderModulation (nodalis::DspNetwork& network, int voice
 {
     juce::FloatVectorOperations::clear (values, numSamples);
     float* channels[] { values };
+    // Through the network's own render, so that a frozen network is heard from the compiled code its attributes reach.
     const auto render = [&] { network.renderBlock ({ { channels, 1 }, numSamples, {} }); };
 
     if (auto* handler = network.getRootPolyHandler(); handler != nullptr && voiceIndex >= 0)

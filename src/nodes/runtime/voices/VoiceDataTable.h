@@ -17,6 +17,7 @@ public:
     template <typename Network>
     void startVoice (Network& network, PolyHandler& handler, int voiceIndex, vexa::VexaEvent noteOn)
     {
+        // A restarted voice keeps one entry: with two, it would hear each event twice.
         removeVoice (voiceIndex);
         voices.insert ({ voiceIndex, noteOn });
 
