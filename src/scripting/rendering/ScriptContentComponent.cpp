@@ -343,6 +343,16 @@ void ScriptContentComponent::paint (juce::Graphics& g) { g.fillAll (juce::Colour
 
 void ScriptContentComponent::paintOverChildren (juce::Graphics& g)
 {
+    for (const auto& guide : content->getVisualGuides())
+    {
+        g.setColour (guide.colour);
+
+        if (guide.kind == Content::VisualGuide::Kind::Rectangle)
+            g.drawRect (guide.area, 1.0f);
+        else
+            g.fillRect (guide.area);
+    }
+
     if (! isRebuilding)
         return;
 

@@ -1294,6 +1294,28 @@ TEST_F (Interface, AScreenshotIsAPictureOfTheAreaAtTheWindowsScale)
     EXPECT_FALSE (ScriptingObjects::ScriptShader::isRenderingScreenshot());
 }
 
+TEST_F (Interface, TheVisualGuidesAreDrawnOverTheComponentsUntilTheScriptClearsThem)
+{
+    open (R"(const var p = Content.addPanel ("p", 0, 0);
+             p.set ("width", 400); p.set ("height", 300);
+             p.setPaintRoutine (function (g) { g.fillAll (0xff303030); });
+             Content.addVisualGuide ([0, 100], 0xffff0000);
+             Content.addVisualGuide ([50, 0], 0xff00ff00);
+             Content.addVisualGuide ([200, 150, 40, 20], 0xff0000ff);)");
+    ASSERT_TRUE (pumpUntil ([&] { return colourAt (300, 250) == juce::Colour (0xff303030); }, 10000));
+
+    const auto picture = paintToImage (view());
+    savePicture (picture, "guides");
+    EXPECT_EQ (picture.getPixelAt (300, 100), juce::Colour (0xffff0000)) << "across the whole width";
+    EXPECT_EQ (picture.getPixelAt (50, 250), juce::Colour (0xff00ff00)) << "down the whole height";
+    EXPECT_EQ (picture.getPixelAt (200, 160), juce::Colour (0xff0000ff)) << "the rectangle's edge";
+    EXPECT_EQ (picture.getPixelAt (220, 160), juce::Colour (0xff303030)) << "and not its inside";
+    EXPECT_EQ (picture.getPixelAt (300, 101), juce::Colour (0xff303030)) << "a line is one pixel";
+
+    ASSERT_EQ (run ("Content.addVisualGuide (0, 0);"), "");
+    EXPECT_TRUE (pumpUntil ([&] { return colourAt (300, 100) == juce::Colour (0xff303030); }, 10000));
+}
+
 TEST_F (Interface, AnIdleWindowRepaintsNothing)
 {
     struct RepaintCounter final : juce::CachedComponentImage
