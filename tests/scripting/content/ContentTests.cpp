@@ -1,6 +1,8 @@
 #include "ContentFixture.h"
 #include "core/controller/SampleManager.h"
+#include "core/controller/settings/AudioProcessorDriver.h"
 #include "scripting/content/components/ComplexDataScriptComponent.h"
+#include "scripting/content/components/ScriptPanel.h"
 #include "support/TemporaryFolder.h"
 #include "support/Threads.h"
 
@@ -873,6 +875,60 @@ TEST_F (ContentTest, AScreenshotStaysInItsFolder)
     EXPECT_EQ (camera.targets.joinIntoString ("\n"),
                (folder / "shots/first.png").getFullPathName() + "\n" + (folder / "shots/sub/second.png").getFullPathName());
     EXPECT_TRUE ((folder / "shots/sub").isDirectory());
+}
+
+TEST_F (ContentTest, AScreenshotOfAComponentTakesItsPlaceOnTheWholeInterface)
+{
+    struct Camera final : ScreenshotListener
+    {
+        void makeScreenshot (const juce::File&, juce::Rectangle<float> area) override { areas.push_back (area); }
+        std::vector<juce::Rectangle<float>> areas;
+    };
+
+    const TemporaryFolder folder;
+    Camera camera;
+    content().addScreenshotListener (&camera);
+    addFileSystem();
+    compile (R"(const var outer = Content.addPanel('Outer', 100, 20);
+                const var inner = Content.addPanel('Inner', 30, 10); inner.set('parentComponent', 'Outer');
+                const var knob = Content.addKnob('Knob', 10, 5); knob.set('parentComponent', 'Inner');
+                knob.set('width', 64); knob.set('height', 48);
+                const var shots = FileSystem.getFolder(FileSystem.Temp).getChildFile(')"
+             + folder.get().getFileName() + "');");
+
+    run ("Content.createScreenshot(knob, shots, 'knob'); Content.createScreenshot([1, 2, 3, 4], shots, 'area');");
+    pumpPending();
+    ASSERT_EQ (camera.areas.size(), 2u);
+    EXPECT_EQ (camera.areas[0], juce::Rectangle<float> (140.0f, 35.0f, 64.0f, 48.0f));
+    EXPECT_EQ (camera.areas[1], juce::Rectangle<float> (1.0f, 2.0f, 3.0f, 4.0f));
+}
+
+TEST_F (ContentTest, APanelsCanvasFollowsTheGlobalScaleTwiceOverAtHighResolutionButNoFurtherThanTwo)
+{
+    compile ("const var p = Content.addPanel('P', 0, 0); p.set('width', 100); p.set('height', 50);");
+    const auto& panel = get<ScriptPanel> ("P");
+    auto& settings = controller.getSettingManager();
+    const auto scaleBefore = settings.getGlobalScaleFactor();
+
+    struct Case
+    {
+        bool highResolution;
+        double globalScale;
+        float canvasScale;
+    };
+
+    for (const auto& [highResolution, globalScale, canvasScale] :
+         { Case { false, 1.0, 1.0f }, Case { true, 1.0, 2.0f }, Case { false, 1.5, 1.5f }, Case { true, 1.5, 2.0f },
+           Case { false, 3.0, 2.0f }, Case { true, 0.75, 1.5f } })
+    {
+        run (juce::String ("Content.setUseHighResolutionForPanels(") + (highResolution ? "true" : "false") + ");");
+        settings.setGlobalScaleFactor (globalScale);
+        EXPECT_FLOAT_EQ (panel.getScaleFactorForCanvas(), canvasScale) << highResolution << " " << globalScale;
+        EXPECT_EQ (panel.getBoundsForImage(), juce::Rectangle<int> ((int) (100 * canvasScale), (int) (50 * canvasScale)))
+            << highResolution << " " << globalScale;
+    }
+
+    settings.setGlobalScaleFactor (scaleBefore);
 }
 
 TEST_F (ContentTest, AComponentMayGoWhileAnotherThreadTellsItThatItsDataWasReplaced)
