@@ -180,6 +180,7 @@ void Content::addApiMethods()
     add ("getComponentUnderMouse", [] (Content& c, Args) { return c.getDesktopState().componentUnderMouse; });
     add ("callAfterDelay", Api::callAfterDelay);
     add ("getComponentUnderDrag", [] (Content& c, Args) { return c.dragState.get().value_or (juce::String()); });
+    // Without a drag under way there is no image to refresh, whatever a view would answer.
     add ("refreshDragImage",
          [] (Content& c, Args) { return c.dragState.get() && c.offerDragAction (DragAction::RefreshImage, nullptr, {}); });
 }

@@ -27,6 +27,8 @@ void Content::makeFrontInterface (int newWidth, int newHeight)
     width = newWidth;
     height = newHeight;
 
+    // The update dispatcher runs from the content's start, so that the views of an interface that is never the front
+    // one follow their components too.
     if (auto* processor = getOwner())
         processor->markAsFrontInterface();
 }
@@ -86,6 +88,7 @@ std::vector<Content::VisualGuide> Content::getVisualGuides() const
 
 void Content::createScreenshot (const juce::var& area, const juce::var& directory, const juce::String& fileName)
 {
+    // A name that leaves the folder is refused, so that a script's text writes no picture anywhere else.
     const auto* folder = objectAs<ObjectWithFile> (directory);
     const auto below = folder != nullptr ? getPathBelow (folder->getFile(), fileName) : std::nullopt;
 
@@ -169,6 +172,8 @@ bool Content::offerDragAction (DragAction action, ScriptComponent::Ptr source, c
     if (rebuildListeners.isEmpty())
         return false;
 
+    // Answered for the views, which take every offer: a script that waited for the message thread could hold the lock
+    // that the message thread waits for.
     postToViews (
         [=] (Content& self)
         {

@@ -42,6 +42,8 @@ juce::StringArray ScriptFloatingTile::getOptionsFor (const juce::Identifier& id)
     if (getPropertyIndex (id) == Font)
         return getFontNames();
 
+    // Only what an interface may embed: the others are layouts, tools and the interface panel, which would show the
+    // interface inside itself.
     if (getPropertyIndex (id) == ContentType)
         return PanelRegistry::getTypeIds (PanelRegistry::Group::Interface);
 
@@ -51,6 +53,7 @@ juce::StringArray ScriptFloatingTile::getOptionsFor (const juce::Identifier& id)
 void ScriptFloatingTile::setContentData (const juce::var& description)
 {
     const auto isObject = description.getDynamicObject() != nullptr;
+    // A copy: the tile reads it on the message thread while the script may go on changing its own object.
     contentData.set (isObject ? cloneValue (description) : description);
 
     if (isObject)

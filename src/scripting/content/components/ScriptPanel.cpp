@@ -231,11 +231,12 @@ void ScriptPanel::releaseCallbacks()
     ScriptComponent::releaseCallbacks();
     data.getDynamicObject()->clear();
     paintRoutine.set ({});
+    // Kept, the popup's data would hold on to what the replaced script made.
     popupData.set ({});
     // Held strongly, it would keep the replaced engine's function, and a drop would run the script that went before.
     fileDropFunction.clear();
 
-    // The script that is about to run makes its child panels anew.
+    // The script that is about to run makes its child panels anew; kept, the old ones would pile up beside them.
     for (const auto& child : getChildPanels())
     {
         child->releaseCallbacks();

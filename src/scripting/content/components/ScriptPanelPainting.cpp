@@ -58,6 +58,7 @@ void ScriptPanel::repaint()
     if (usesClippedFixedImage || ! isUsingCustomPaintRoutine() || getScriptHost() == nullptr)
         return;
 
+    // The audio thread neither allocates nor waits: the content's dispatcher brings the repaint to the message thread.
     if (getMainController()->getKillStateHandler().getCurrentThread() == TargetThread::AudioThread)
         return deferredRepaint.triggerAsyncUpdate();
 
