@@ -271,7 +271,8 @@ void ScriptBackgroundTask::runProcess (const juce::var& command, const juce::var
 
     auto newJob = std::make_unique<ChildProcessJob>();
     newJob->arguments = toArguments (arguments);
-    newJob->arguments.insert (0, command.toString());
+    newJob->arguments.insert (0, command.toString().trim());
+    newJob->arguments.removeEmptyStrings();
     newJob->logFunction = WeakCallbackHolder (getScriptHost(), this, logFunction, 3);
     newJob->logFunction.holdCallableStrongly();
 
@@ -425,13 +426,16 @@ void ScriptBackgroundTask::runChildProcess (ChildProcessJob& childJob)
         std::string line;
 
         // The read ends when the child closes its output, or is killed.
-        for (char byte = 0; childJob.process.readProcessOutput (&byte, 1) == 1;)
+        for (char byte = 0;;)
         {
             if (shouldAbort())
             {
                 childJob.process.kill();
                 break;
             }
+
+            if (childJob.process.readProcessOutput (&byte, 1) != 1)
+                break;
 
             line += byte;
 
@@ -444,7 +448,11 @@ void ScriptBackgroundTask::runChildProcess (ChildProcessJob& childJob)
             }
         }
 
-        if (! line.empty() && ! threadShouldExit())
+        // What the child had still to say when it ended or was killed, which the pipe keeps until it is read.
+        for (char byte = 0; childJob.process.readProcessOutput (&byte, 1) == 1;)
+            line += byte;
+
+        if (! line.empty())
             log (juce::String::fromUTF8 (line.data(), (int) line.size()));
 
         while (childJob.process.isRunning() && ! childJob.process.waitForProcessToFinish (10))

@@ -126,6 +126,9 @@ void ScriptFFT::prepareAgain()
 
 void ScriptFFT::setWindowType (int type)
 {
+    if (refuseWhileProcessing())
+        return;
+
     windowType = type;
     parameters->setParameter ("WindowType", type, juce::dontSendNotification);
     prepareAgain();

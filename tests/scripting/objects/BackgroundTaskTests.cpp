@@ -42,15 +42,17 @@ TEST_F (BackgroundTask, PassesAChildsLinesAndItsExitCode)
 #endif
 }
 
-// A blocking abort from the script's thread returns once the work has ended: a child that says nothing more is killed.
+// A blocking abort from the script's thread returns once the work has ended: a child that says nothing more is killed,
+// and what it had said of a line that it did not end is still told.
 TEST_F (BackgroundTask, AbortsASilentChildAtOnce)
 {
 #if ! JUCE_WINDOWS
     auto* worker = objectAs<ScriptingObjects::ScriptBackgroundTask> (script->getScriptEngine()->evaluate ("task"));
     ASSERT_NE (worker, nullptr);
 
-    ASSERT_EQ (run ("const seen = Engine.createThreadSafeStorage();"
-                    "task.runProcess ('/bin/sh', ['-c', 'echo up; exec sleep 600'], function (t, finished, text) { seen.store (finished ? 2 : 1); });"),
+    ASSERT_EQ (run ("const seen = Engine.createThreadSafeStorage(); const said = Engine.createThreadSafeStorage(); said.store ('');"
+                    "task.runProcess ('/bin/sh', ['-c', 'echo up; printf part; exec sleep 600'], function (t, finished, text) {"
+                    " if (! finished) said.store (said.load() + text); seen.store (finished ? 2 : 1); });"),
                "");
     ASSERT_TRUE (pumpUntil ([this] { return evaluate ("seen.load()") == "1"; }));
 
@@ -59,8 +61,16 @@ TEST_F (BackgroundTask, AbortsASilentChildAtOnce)
     EXPECT_TRUE (takeSoftErrors().isEmpty());
 
     ASSERT_TRUE (pumpUntil ([this] { return evaluate ("calls.length") == "2"; }));
-    EXPECT_EQ (evaluate ("[calls[1], seen.load()]"), "[[true, true], 2]");
+    EXPECT_EQ (evaluate ("[calls[1], seen.load(), said.load() == 'up\\npart']"), "[[true, true], 2, true]");
 #endif
+}
+
+// An empty command with no arguments runs nothing, and tells the log function nothing either.
+TEST_F (BackgroundTask, AnEmptyCommandRunsNothing)
+{
+    ASSERT_EQ (run ("task.runProcess (' ', '', function (t, finished, text) { logged.push (text); });"), "");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("calls.length") == "2"; }));
+    EXPECT_EQ (evaluate ("[logged, calls[1]]"), "[[], [true, false]]");
 }
 
 // On its own thread the work can't wait for itself: the abort is only asked for.

@@ -76,6 +76,13 @@ TEST_F (FFT, RefusesAPrepareFromItsOwnFunction)
 
     expectAfterRunning ({ { "f.process (Buffer.create (512)); f.process (Buffer.create (512)); frames", "2" } });
     EXPECT_EQ (takeSoftErrors().size(), 6);
+
+    // The window type is refused whole: kept, it would be in force with the window of the type before it.
+    compile ("const f = Engine.createFFT(); f.setWindowType (f.Rectangle);"
+             "f.setMagnitudeFunction (function (m, o) { f.setWindowType (f.Hann); }, false); f.prepare (512, 1);");
+
+    expectAfterRunning ({ { "f.process (Buffer.create (512)); f.getSpectrum2DParameters().WindowType == f.Rectangle", "true" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Can't prepare the FFT while it processes"));
 }
 
 TEST_F (FFT, ResynthesisesWhatItAnalyses)
