@@ -3,6 +3,7 @@
 #include "nodes/editor/ParameterSlider.h"
 #include "support/Painting.h"
 #include "ui/widgets/ComponentTree.h"
+#include "ui/widgets/layout/ZoomableViewport.h"
 
 namespace vexa::test
 {
@@ -122,6 +123,30 @@ TEST_F (Headers, TheBarOfAWrappedNetworkSitsBelowTheHeader)
     EXPECT_EQ (bar->getBounds(), juce::Rectangle<int> (0, 24, component->getWidth(), 24));
     EXPECT_FALSE (bar->getBounds().intersects (component->getHeader().getBounds()));
     savePicture (paintToImage (*component), "WrappedNetworkBar");
+    node ("gain1")->setEmbeddedNetwork (nullptr);
+}
+
+TEST_F (Headers, TheBarsGotoButtonOpensTheWrappedNetworkAndItsFreezeIsOffWithoutACompiledNode)
+{
+    DspNetwork::Ptr wrapped (new DspNetwork (holder, makeNetwork ("inner", makeNode ("container.chain", "inner")), false));
+    node ("gain1")->setEmbeddedNetwork (wrapped.get());
+    auto& graph = showEditor();
+    auto* viewport = vexa::findEnclosing<ZoomableViewport> (&graph);
+    ASSERT_NE (viewport, nullptr);
+
+    auto* bar = componentOf ("gain1")->getEmbeddedNetworkBar();
+    ASSERT_NE (bar, nullptr);
+    EXPECT_FALSE (bar->getFreezeButton().isEnabled());
+    EXPECT_NEAR (bar->getFreezeButton().getAlpha(), 0.1f, 0.01f);
+
+    bar->getGotoButton().triggerClick();
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            auto* shown = dynamic_cast<DspNetworkGraph*> (viewport->getContent());
+            return shown != nullptr && shown->getNetwork() == wrapped.get();
+        }));
+
     node ("gain1")->setEmbeddedNetwork (nullptr);
 }
 } // namespace vexa::test

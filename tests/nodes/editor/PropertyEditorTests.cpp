@@ -395,3 +395,22 @@ TEST (PropertyRows, AClickOnAColourOpensASelectorBesideItInTheViewportWhoseChoic
     EXPECT_TRUE (pumpUntil ([&] { return findBox() == nullptr; }));
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (PropertyEditors, TheParameterPopupOfARootWithoutParametersIsTwoKnobsWideAndShowsItsNote)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("core.gain", "gain1") }));
+
+    ParameterPopup popup (network.get());
+    EXPECT_TRUE (popup.getSliders().isEmpty());
+    EXPECT_EQ (popup.getWidth(), 256);
+    EXPECT_EQ (popup.getHeight(), 96);
+
+    const auto image = paintToImage (popup);
+    savePicture (image, "parameter_popup_empty");
+    EXPECT_GT (
+        countPixels (image, image.getBounds().withSizeKeepingCentre (200, 20), juce::Colours::white.withAlpha ((juce::uint8) 0x4c), 40),
+        10);
+}
+} // namespace vexa::test

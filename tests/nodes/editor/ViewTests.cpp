@@ -372,3 +372,29 @@ TEST_F (Opening, AWideNetworkOpensAndFitsWithItsRootInViewAndClearOfTheScrollBar
     openAndFit ("container.split", "WideNetwork");
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (Views, TurningASerialContainerRebuildsTheWholeGraphOnTheNextTurnOfTheLoop)
+{
+    build (makeNode ("container.chain", "net",
+                     { makeNode ("core.gain", "gain1"),
+                       makeNode ("container.chain", "side", { makeNode ("core.gain", "a"), makeNode ("core.gain", "b") }) }));
+    auto& graph = openEditor();
+    juce::Component::SafePointer<juce::Component> root (graph.getRootComponent());
+    juce::Component::SafePointer<NodeComponent> side (componentOf ("side"));
+    ASSERT_NE (dynamic_cast<SerialNodeComponent*> (side.getComponent()), nullptr);
+    const auto tallSide = side->getBounds();
+
+    node ("side")->getValueTree().setProperty ("IsVertical", false, nullptr);
+    EXPECT_EQ (graph.getRootComponent(), root.getComponent());
+
+    ASSERT_TRUE (pumpUntil ([&] { return root == nullptr; }));
+    auto* turned = dynamic_cast<ParallelNodeComponent*> (componentOf ("side"));
+    ASSERT_NE (turned, nullptr);
+    EXPECT_EQ (side.getComponent(), nullptr);
+    // Side by side, its two gains make it wider and lower than their column was.
+    EXPECT_GT (turned->getWidth(), tallSide.getWidth());
+    EXPECT_LT (turned->getHeight(), tallSide.getHeight());
+}
+} // namespace vexa::test

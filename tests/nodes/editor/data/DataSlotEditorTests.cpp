@@ -999,3 +999,32 @@ TEST_F (DataSlotEditors, ASlotsIndexChangesUnderTheNetworksWriteLockPreparedOrNo
     }
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+using SlotEditorsInTheGraph = EditorFixture;
+
+TEST_F (SlotEditorsInTheGraph, ASlotEditorsDataEditorTakesTheColourOfItsNodesHeader)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("core.table", "table") }));
+    showEditor();
+
+    juce::Array<slot_editor*> editors;
+    collectShowingComponents (editors, *getGraph());
+    ASSERT_EQ (editors.size(), 1);
+    auto* e = editors.getFirst();
+    ASSERT_NE (e->getDataEditor(), nullptr);
+
+    for (const auto colour : { juce::Colour (0xff2050a0), juce::Colour (0xffa02020) })
+    {
+        node ("table")->getValueTree().setProperty ("NodeColour", (juce::int64) colour.getARGB(), nullptr);
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                auto* dataEditor = e->getDataEditor();
+                return dataEditor->isColourSpecified (0xff123532) && dataEditor->findColour (0xff123532) == colour;
+            }))
+            << colour.toDisplayString (true);
+    }
+}
+} // namespace vexa::test
