@@ -165,6 +165,31 @@ TEST_F (UserPresets, ACustomDataModelComesBackOnTheNextLoad)
     ASSERT_TRUE (pumpUntil ([this] { return evaluate ("loaded.length") == "1"; }));
     EXPECT_EQ (evaluate ("loaded[0].saved"), "42");
 }
+
+TEST_F (UserPresets, APersistentCustomModelKeepsItsStateThroughARecompilationAndARestore)
+{
+    for (const auto* persistent : { "false", "true" })
+    {
+        const auto onInit = juce::String ("Content.makeFrontInterface(600, 400); var loaded = []; var h = Engine.createUserPresetHandler();"
+                                          "var made = 0; h.setUseCustomUserPresetModel(function(o) { loaded.push(o); },"
+                                          "function(name) { return { saved: ++made }; }, ")
+                            + persistent + ");";
+        compile (onInit);
+        compile (onInit);
+        pumpPending();
+
+        // The script's last state before the compilation is handed to the new one, where the model keeps one.
+        const auto keeps = juce::String (persistent) == "true";
+        EXPECT_EQ (evaluate ("loaded"), keeps ? "[{saved: 1}]" : "[]") << persistent;
+
+        // So is the state of a restored module.
+        juce::ValueTree state ("Processor");
+        controller.getUserPresetHandler().saveStateManagers (state, PresetStateIds::customJson);
+        script->restoreContent (state);
+        pumpPending();
+        EXPECT_EQ (evaluate ("loaded"), keeps ? "[{saved: 1}, {saved: 1}]" : "[]") << persistent;
+    }
+}
 } // namespace vexa::test
 
 namespace vexa::test

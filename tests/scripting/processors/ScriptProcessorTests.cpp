@@ -571,6 +571,136 @@ TEST_F (ScriptProcessor, AFailureCostsOnlyThatScriptItsLesserTasks)
     EXPECT_EQ (ran.joinIntoString (", "), "Javascript Thread, failure, urgent, last");
 }
 
+TEST_F (ScriptProcessor, AModulationTargetTakesItsControlsValueInPlaceOfTheScript)
+{
+    setCallback (Script::onControl, "values.push(value);");
+    compile ("var values = []; Content.addKnob('Knob', 0, 0);");
+    auto* knob = script->getScriptingContent()->getComponentByName ("Knob").get();
+    ASSERT_NE (knob, nullptr);
+
+    // What the compilation gave the knob has been heard once a task queued after it has run.
+    std::atomic<bool> caughtUp { false };
+    script->enqueueCallback ([&caughtUp] { return caughtUp = true, juce::Result::ok(); }, ScriptHost::Priority::High);
+    ASSERT_TRUE (pumpUntil ([&caughtUp] { return caughtUp.load(); }));
+    ASSERT_EQ (run ("values = [];"), "");
+
+    std::vector<double> forwarded;
+    MacroControlledComponent::ModulationPopupData::Ptr target (new MacroControlledComponent::ModulationPopupData());
+    target->valueFunction = [&forwarded] (double value) { forwarded.push_back (value); };
+    knob->setModulationData (target);
+    script->controlCallback (knob, 0.5);
+
+    // Queued after the first, this one runs the script: had the first done so too, it would be seen first.
+    knob->setModulationData (nullptr);
+    script->controlCallback (knob, 0.25);
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("values.length") != "0"; }));
+    EXPECT_EQ (evaluate ("values"), "[0.25]");
+    EXPECT_EQ (forwarded, std::vector { 0.5 });
+}
+
+TEST_F (ScriptProcessor, TasksFromTheAudioThreadAndTasksThatACompilationFindsWaitingNeverRun)
+{
+    /** Queues a task for the pool from the audio thread, once it is asked to. */
+    struct Enqueuer : Plain<MidiProcessor>
+    {
+        Enqueuer (MainController* controller, const juce::String& id) : Plain ("Enqueuer", controller, id) {}
+
+        bool wantsBufferPass() const override { return true; }
+        void processVexaEvent (VexaEvent&) override {}
+
+        void preprocessBuffer (VexaEventBuffer&, int) override
+        {
+            if (task != nullptr && ! enqueued)
+            {
+                pool->enqueueTask (Task::HighPriorityCallback, target, task);
+                enqueued = true;
+            }
+        }
+
+        JavascriptThreadPool* pool = nullptr;
+        JavascriptProcessor* target = nullptr;
+        JavascriptThreadPool::Task::Function task;
+        std::atomic<bool> enqueued { false };
+    };
+
+    auto& pool = script->getThreadPool();
+    auto* enqueuer = add<Enqueuer> (chain().getMidiProcessorChain(), "Enqueuer");
+    const TestAudioThread audio (controller);
+
+    std::mutex ranLock;
+    juce::StringArray ran;
+    juce::WaitableEvent started, released, done;
+
+    const auto makeTask = [&] (const juce::String& name) -> JavascriptThreadPool::Task::Function
+    {
+        return [&, name]
+        {
+            if (name == "first")
+                started.signal(), released.wait();
+
+            {
+                const std::lock_guard lock (ranLock);
+                ran.add (name);
+            }
+
+            if (name == "last")
+                done.signal();
+
+            return juce::Result::ok();
+        };
+    };
+
+    // The audio thread may not queue: its task is dropped, and one queued after it here runs.
+    enqueuer->pool = &pool;
+    enqueuer->target = script;
+    enqueuer->task = makeTask ("from the audio thread");
+    ASSERT_TRUE (pumpUntil ([&] { return enqueuer->enqueued.load(); }));
+
+    // A compilation drops the callbacks that it finds waiting for the old script.
+    pool.enqueueTask (Task::HighPriorityCallback, script, makeTask ("first"));
+    started.wait();
+    pool.enqueueTask (Task::LowPriorityCallback, script, makeTask ("low"));
+    pool.enqueueTask (Task::HighPriorityCallback, script, makeTask ("high"));
+    pool.enqueueTask (Task::Compilation, script, makeTask ("compilation"));
+    released.signal();
+
+    ASSERT_TRUE (pumpUntil ([&] { const std::lock_guard lock (ranLock); return ran.contains ("compilation"); }));
+    pool.enqueueTask (Task::HighPriorityCallback, script, makeTask ("last"));
+    ASSERT_TRUE (done.wait (60000));
+
+    const std::lock_guard lock (ranLock);
+    EXPECT_EQ (ran.joinIntoString (", "), "first, compilation, last");
+}
+
+TEST_F (ScriptProcessor, ATaskWhoseProcessorIsGoneReportsThat)
+{
+    auto& pool = script->getThreadPool();
+    std::atomic<bool> hasRun { false };
+    controller.getConsoleHandler().requestClear();
+
+    const TestAudioThread audio (controller);
+    controller.getKillStateHandler().deferToThread (
+        script,
+        [&] (Processor*)
+        {
+            pool.enqueueTask (Task::HighPriorityCallback, nullptr, [&] { return hasRun = true, juce::Result::ok(); });
+            return SafeFunctionCall::Status::OK;
+        },
+        TargetThread::SampleLoadingThread);
+
+    const auto reported = [&]
+    {
+        for (const auto& line : controller.getConsoleHandler().getHistory())
+            if (line.level == MainController::CodeHandler::Level::Error && line.text == "Processor deleted")
+                return true;
+
+        return false;
+    };
+
+    ASSERT_TRUE (pumpUntil (reported));
+    EXPECT_FALSE (hasRun);
+}
+
 TEST_F (ScriptProcessor, ATaskThatTheLoadingThreadRunsAtOnceReportsItsFailure)
 {
     auto& pool = script->getThreadPool();
