@@ -58,6 +58,7 @@ void ScriptButton::setPopupData (const juce::var& data, const juce::var& positio
 void ScriptButton::releaseCallbacks()
 {
     ScriptComponent::releaseCallbacks();
+    // Kept, the popup's data would hold on to what the replaced script made.
     popupData.set ({});
 }
 } // namespace vexa

@@ -81,6 +81,7 @@ void ScriptImage::updateShownImage (const juce::String& blendModeName)
         image = blended;
     }
 
+    // An image that is gone or failed to load shows the placeholder, not a blended copy of the image before it.
     shown.set (image);
 }
 

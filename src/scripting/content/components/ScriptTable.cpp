@@ -28,6 +28,7 @@ void ScriptTable::restoreDefaultValue()
 void ScriptTable::releaseCallbacks()
 {
     ComplexDataScriptComponent::releaseCallbacks();
+    // Kept, the popup would call the replaced script's function.
     popupFunction.set ({});
 }
 
@@ -39,6 +40,7 @@ float ScriptTable::getTableValue (float input) const
 
 void ScriptTable::connectToOtherTable (const juce::String& moduleId, int index)
 {
+    // Connected and shown at once: set as a bare property, the module would be reached only when the layout is applied again.
     setScriptObjectProperty (tableIndex, index);
     applyProperty (processorId, moduleId, juce::dontSendNotification);
     referToData (-1);
