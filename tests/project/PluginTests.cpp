@@ -5,6 +5,7 @@
 #include "core/controller/settings/AudioProcessorDriver.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "core/services/presets/UserPresetFiles.h"
 #include "core/services/presets/UserPresetHandler.h"
 #include "data/ExternalDataHolder.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
@@ -12,6 +13,8 @@
 #include "pools/PoolCollection.h"
 #include "project/Halvane.h"
 #include "project/ReverbModel.h"
+#include "scripting/content/ProcessorWithScriptingContent.h"
+#include "scripting/content/components/ScriptImage.h"
 #include "scripting/graphics/GraphicsObject.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/processors/JavascriptProcessor.h"
@@ -480,6 +483,19 @@ TEST_F (Plugin, TheWindowFollowsTheScaleFactor)
 
     instance.plugin.getMainController().getSettingManager().setGlobalScaleFactor (1.5, juce::sendNotificationSync);
     EXPECT_TRUE (pumpUntil ([&] { return editor->getLocalBounds() == juce::Rectangle (1155, 525); }));
+}
+
+TEST_F (Plugin, TheBackgroundIsTheProductsPictureAtSevenTenths)
+{
+    Instance instance;
+    auto* script = dynamic_cast<ProcessorWithScriptingContent*> (findInterfaceScriptProcessor (instance.plugin.getMainController()));
+    ASSERT_NE (script, nullptr);
+    const auto background = script->getScriptingContent()->getComponentByName ("ScriptImage1");
+    auto* image = dynamic_cast<ScriptImage*> (background.get());
+    ASSERT_NE (image, nullptr);
+
+    EXPECT_FLOAT_EQ ((float) image->get ("scale"), 0.7f);
+    EXPECT_EQ (image->getImage().getBounds(), juce::Rectangle (1100, 500)) << "the picture and not the placeholder";
 }
 
 TEST_F (Plugin, AKnobAndItsHostParameterFollowEachOther)

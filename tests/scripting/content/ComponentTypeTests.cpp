@@ -190,6 +190,7 @@ TEST_F (ComponentTypeTest, AButtonKeepsItsPopupDataEvenWithABadPosition)
 {
     compile ("var button = Content.addButton('Button', 0, 0);");
     EXPECT_EQ (text ("[button.get('numStrips'), button.get('filmstripImage'), button.get('radioGroup')].join('|')"), "2||0");
+    EXPECT_EQ (text ("typeof button.get('numStrips')"), "string") << "the frame count starts as a text";
     run ("button.set('filmstripImage', 'Use default skin');");
     EXPECT_FALSE (get<ScriptButton> ("Button").getFilmstripImage().isValid());
 
