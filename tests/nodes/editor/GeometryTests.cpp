@@ -651,3 +651,63 @@ TEST_F (Geometry, ASplitOfMoreThanSevenChildrenConnectsOnlyItsOutermostOnes)
     }
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (Geometry, ABranchConnectsItsCurrentChildOnlyAndAMultiTheChildrenThatCarryAChannel)
+{
+    const struct
+    {
+        const char* path;
+        int branchIndex, numChannels;
+        bool secondBypassed, first, second;
+    } cases[] = {
+        { "container.branch", 0, 0, false, true, false }, { "container.branch", 1, 0, false, false, true },
+        { "container.multi", 0, 0, false, true, false },  { "container.multi", 0, 2, false, true, true },
+        { "container.multi", 0, 2, true, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto container = makeNode (c.path, "box", { makeNode ("core.gain", "g0"), makeNode ("core.gain", "g1") });
+        container.setProperty ("NodeColour", (juce::int64) 0xffff0000, nullptr);
+        build (makeNode ("container.chain", "net", { container }));
+
+        if (c.numChannels > 0)
+        {
+            network->setNumChannels (c.numChannels);
+            network->prepareToPlay (44100.0, 256.0);
+        }
+
+        if (std::string_view (c.path) == "container.branch")
+            node ("box")->getParameterAt (0)->setValueWithUndo ((double) c.branchIndex);
+
+        node ("g1")->setBypassed (c.secondBypassed);
+        openEditor();
+        auto* component = componentOf ("box");
+        ASSERT_NE (component, nullptr);
+        const auto image = paintToImage (*component);
+        const auto label = juce::String (c.path) + " index " + juce::String (c.branchIndex) + ", " + juce::String (c.numChannels)
+                           + " channels" + (c.secondBypassed ? ", second bypassed" : "");
+        savePicture (image, "cables " + label);
+
+        // The cables are the container's red, darkened; the stripes behind them are only faintly red.
+        const auto cableInto = [&] (const juce::String& id)
+        {
+            auto* child = componentOf (id);
+            const auto area = juce::Rectangle<int> (child->getX() + 4, child->getY() - 3, child->getWidth() - 8, 3);
+            auto n = 0;
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (const auto p = image.getPixelAt (x, y); (int) p.getRed() - (int) p.getGreen() > 50)
+                        ++n;
+
+            return n > 0;
+        };
+
+        EXPECT_EQ (cableInto ("g0"), c.first) << label;
+        EXPECT_EQ (cableInto ("g1"), c.second) << label;
+    }
+}
+} // namespace vexa::test
