@@ -93,6 +93,27 @@ TEST_F (FFT, ResynthesisesWhatItAnalyses)
     expectAfterRunning ({ { "const out = f.process (b); out.length", "1024" }, { "Math.abs (out[600]) > 0.01", "true" } });
 }
 
+// The magnitudes that reach the inverse transform are half the forward bins: with a rectangular window and no overlap,
+// each channel comes back at half its level, in gain or through decibels and back.
+TEST_F (FFT, ResynthesisesEachChannelAtHalfItsLevel)
+{
+    compile ("const l = Buffer.create (1024); const r = Buffer.create (1024);"
+             "for (i = 0; i < 1024; i++) { l[i] = Math.sin (i * 2 * Math.PI * 8 / 256); r[i] = 0.5 * Math.cos (i * 2 * Math.PI * 3 / 256); }"
+             "function worstOf (out) { var worst = 0; for (c = 0; c < 2; c++) for (i = 0; i < 1024; i++)"
+             " worst = Math.max (worst, Math.abs (out[c][i] - 0.5 * [l, r][c][i])); return worst; }"
+             "const f = Engine.createFFT(); f.setEnableInverseFFT (true); f.prepare (256, 2); var spectra = 0; var out = [];");
+
+    for (const auto& [decibels, limit] : { std::pair { "false", "1.0e-5" }, { "true", "1.0e-3" } })
+    {
+        ASSERT_EQ (run (juce::String ("f.setMagnitudeFunction (function (m, o) { spectra = m.length; }, ") + decibels + ");"
+                        "out = f.process ([l, r]);"),
+                   "");
+        EXPECT_EQ (evaluate (juce::String ("[out.length, spectra, worstOf (out) < ") + limit + "]"),
+                   "[2, 2, true]")
+            << decibels;
+    }
+}
+
 TEST_F (FFT, DrawsAndDumpsItsSpectrum)
 {
     TemporaryFolder folder;

@@ -98,6 +98,25 @@ TEST_F (MidiPlayerReference, AFlushedListComesBackWithOneIdForANoteAndCanBeUndon
                           { "player.undo(); player.getEventList().length", "0" } });
 }
 
+// A list of holders is drawn from a sequence of its own, and a list given to no sequence changes none.
+TEST_F (MidiPlayerReference, AListOfNotesIsDrawnWithoutASequenceAndGivenToNoneThatIsNotThere)
+{
+    compileWithPlayer (juce::String (oneNote) + "player.create(4, 4, 1);\nplayer.setUseTimestampInTicks(true);\n"
+                                                "const var high = Engine.createMessageHolder(); high.setType(high.NoteOn); high.setNoteNumber(96);"
+                                                "high.setVelocity(100); high.setChannel(1); high.setTimestamp(480);");
+
+    expectAfterRunning ({ { "player.convertEventListToNoteRectangles([on, off], [0, 0, 200, 128])", "[[0.0, 67.0, 200.0, 1.0]]" },
+                          // Without bounds, in the unit square; a note that never ends is not drawn.
+                          { "player.convertEventListToNoteRectangles([on, high, off], [])", "[[0.0, 0.5234375, 1.0, 0.0078125]]" },
+                          { "player.getNoteRectangleList([0, 0, 200, 128])", "[]" } });
+
+    for (const auto* index : { "0", "2", "-5" })
+    {
+        run (juce::String ("player.flushMessageListToSequence([on, off], ") + index + ");");
+        EXPECT_EQ (player->getCurrentSequence()->getNumEvents(), 0) << index;
+    }
+}
+
 TEST_F (MidiPlayerReference, ASavedSequenceLoadsBackAsTheSameEvents)
 {
     const TemporaryFolder folder;
