@@ -8,6 +8,7 @@
 #if ! JUCE_WINDOWS
  #include <csignal>
  #include <fcntl.h>
+ #include <poll.h>
  #include <spawn.h>
  #include <sys/wait.h>
  #include <unistd.h>
@@ -21,6 +22,12 @@ namespace
 {
 #if JUCE_WINDOWS
 using ChildProcessRunner = juce::ChildProcess;
+
+/** A killed child's pipe reads what it still holds, and then nothing. */
+int readWaitingOutput (ChildProcessRunner& process, void* destination, int numBytes)
+{
+    return process.readProcessOutput (destination, numBytes);
+}
 #else
 /** A child whose output and errors come through one pipe, as juce::ChildProcess gives them, but started by posix_spawn:
     between its fork and its exec a copy of this threaded process runs no code that could take a lock, where JUCE's own
@@ -91,6 +98,17 @@ public:
         }
     }
 
+    /** What the pipe holds now, without waiting for more: a descendant of a killed child may still hold it open. */
+    int readWaitingOutput (void* destination, int numBytes)
+    {
+        pollfd entry { readEnd, POLLIN, 0 };
+
+        if (poll (&entry, 1, 0) <= 0 || (entry.revents & (POLLIN | POLLHUP)) == 0)
+            return 0;
+
+        return readProcessOutput (destination, numBytes);
+    }
+
     bool isRunning()
     {
         const std::scoped_lock guard (statusLock);
@@ -144,6 +162,11 @@ private:
     int readEnd = -1;
     int exitStatus = 0;
 };
+
+int readWaitingOutput (ChildProcessRunner& process, void* destination, int numBytes)
+{
+    return process.readWaitingOutput (destination, numBytes);
+}
 #endif
 } // namespace
 
@@ -449,7 +472,7 @@ void ScriptBackgroundTask::runChildProcess (ChildProcessJob& childJob)
         }
 
         // What the child had still to say when it ended or was killed, which the pipe keeps until it is read.
-        for (char byte = 0; childJob.process.readProcessOutput (&byte, 1) == 1;)
+        for (char byte = 0; readWaitingOutput (childJob.process, &byte, 1) == 1;)
             line += byte;
 
         if (! line.empty())
