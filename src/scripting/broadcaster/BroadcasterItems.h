@@ -426,10 +426,8 @@ struct ScriptBroadcaster::DebugableObjectListener final : ListenerBase
 
 struct ScriptBroadcaster::OtherBroadcasterListener final : ListenerBase
 {
-    OtherBroadcasterListener (ScriptBroadcaster& destination, const juce::var& metadata, const juce::Array<ScriptBroadcaster*>&);
-
-    /** Takes the forwarding targets off the other broadcasters. */
-    ~OtherBroadcasterListener() override;
+    /** The forwarding targets are the other broadcasters' own: they stay when this source goes. */
+    OtherBroadcasterListener (const juce::var& metadata, const juce::Array<ScriptBroadcaster*>&);
 
     juce::Identifier getItemKind() const override { return "BroadcasterSource"; }
     juce::Array<juce::var> createChildArray() const override;
@@ -438,6 +436,5 @@ struct ScriptBroadcaster::OtherBroadcasterListener final : ListenerBase
     juce::Result replayToTarget (TargetBase&) override { return juce::Result::ok(); }
 
     std::vector<WeakBroadcaster> others;
-    WeakBroadcaster destination;
 };
 } // namespace vexa::ScriptingObjects

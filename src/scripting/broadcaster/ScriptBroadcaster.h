@@ -214,9 +214,6 @@ public:
     std::vector<juce::WeakReference<TargetBase>> getTargets() const;
     std::vector<juce::WeakReference<ListenerBase>> getSources() const;
 
-    /** Removes the targets that forward this broadcaster's messages to that one. */
-    void removeForwardingTo (const ScriptBroadcaster* destination);
-
     /** The first source of that type, or null. */
     template <typename Source>
     Source* findSource() const

@@ -75,45 +75,12 @@ juce::Result ScriptBroadcaster::DebugableObjectListener::replayToTarget (TargetB
 }
 
 //==============================================================================
-ScriptBroadcaster::OtherBroadcasterListener::OtherBroadcasterListener (ScriptBroadcaster& owner, const juce::var& data,
+ScriptBroadcaster::OtherBroadcasterListener::OtherBroadcasterListener (const juce::var& data,
                                                                        const juce::Array<ScriptBroadcaster*>& broadcasters)
-    : ListenerBase (ItemMetadata::fromVar (data, false)), destination (&owner)
+    : ListenerBase (ItemMetadata::fromVar (data, false))
 {
     for (auto* other : broadcasters)
         others.emplace_back (other);
-}
-
-ScriptBroadcaster::OtherBroadcasterListener::~OtherBroadcasterListener()
-{
-    for (const auto& other : others)
-        if (auto* live = other.get())
-            live->removeForwardingTo (destination.get());
-}
-
-void ScriptBroadcaster::removeForwardingTo (const ScriptBroadcaster* destination)
-{
-    std::vector<std::unique_ptr<TargetBase>> removed;
-    {
-        const juce::ScopedLock guard (itemLock);
-
-        for (auto it = targets.begin(); it != targets.end();)
-        {
-            auto* forwarding = dynamic_cast<OtherBroadcasterTarget*> (it->get());
-
-            if (forwarding != nullptr && (forwarding->destination == nullptr || forwarding->destination.get() == destination))
-            {
-                removed.push_back (std::move (*it));
-                it = targets.erase (it);
-            }
-            else
-            {
-                ++it;
-            }
-        }
-    }
-
-    for (auto& target : removed)
-        retire (std::move (target));
 }
 
 juce::Array<juce::var> ScriptBroadcaster::OtherBroadcasterListener::createChildArray() const
@@ -153,6 +120,6 @@ void ScriptBroadcaster::attachToOtherBroadcaster (const juce::var& otherBroadcas
     for (auto* other : others)
         other->insertTarget (std::make_unique<OtherBroadcasterTarget> (*other, *this, argTransformFunction, async));
 
-    addSource (std::make_unique<OtherBroadcasterListener> (*this, data, others));
+    addSource (std::make_unique<OtherBroadcasterListener> (data, others));
 }
 } // namespace vexa::ScriptingObjects

@@ -509,10 +509,30 @@ TEST_F (Broadcaster, ForwardsToAnotherBroadcasterThroughItsTransform)
     runSteps ({ { "seen = []; source.sendSyncMessage(4);", "seen", "[8]" },
                 { "source.sendSyncMessage(40);", "seen", "[8]" },
                 { "", "destination.removeSource('other')", "true" },
-                { "source.sendSyncMessage(3);", "seen", "[8]" } });
+                { "source.sendSyncMessage(3);", "seen", "[8, 6]" },
+                { "", "source.removeListener('dest')", "true" },
+                { "source.sendSyncMessage(5);", "seen", "[8, 6]" } });
 }
 
-// A broadcaster that goes takes its forwarding targets out of its sources; a target that is left without it fails.
+// The forwarding targets are the source's, whatever becomes of the destination's sources: two attachments of one source
+// forward twice, and the destination losing its sources leaves both in place.
+TEST_F (Broadcaster, ItsForwardingTargetsStayWithTheSourceWhenTheDestinationLosesItsSources)
+{
+    compile (R"(var seen = [];
+                const source = Engine.createBroadcaster(["x"]);
+                const destination = Engine.createBroadcaster({"id": "dest", "args": ["x"]});
+                destination.addListener("", "l", function(x) { seen.push(x); });
+                destination.attachToOtherBroadcaster(source, function(x) { return [x + 1]; }, true, "plus one");
+                destination.attachToOtherBroadcaster(source, function(x) { return [x + 2]; }, true, "plus two");
+                seen = [];)");
+
+    runSteps ({ { "source.sendSyncMessage(10);", "seen", "[11, 12]" },
+                { "", "destination.removeSource('plus one')", "true" },
+                { "seen = []; source.sendSyncMessage(20);", "seen", "[21, 22]" },
+                { "destination.removeAllSources(); seen = []; source.sendSyncMessage(30);", "seen", "[31, 32]" } });
+}
+
+// The target holds its destination as its object, so only a teardown empties its reference; a target left so fails.
 TEST_F (Broadcaster, AForwardWhoseDestinationHasGoneFails)
 {
     compile ("var unused;");
