@@ -11,6 +11,8 @@ namespace vexa::ScriptingObjects
 namespace
 {
 constexpr juce::uint32 highlightColour = 0xff90ffb1;
+constexpr juce::uint32 errorColour = 0xffff7777;
+constexpr int errorLineHeight = 24;
 
 juce::String toSingleLineJson (const juce::var& value)
 {
@@ -86,8 +88,41 @@ void ScriptBroadcaster::Display::rebuildRows()
             if (auto* item = target.get())
                 addAndMakeVisible (rows.add (new Row (*this, *item)));
 
-    setSize (400, 28 * rows.size() + 60);
+    setSize (400, 28 * rows.size() + 60 + (errorText.isEmpty() ? 0 : errorLineHeight));
     resized();
+}
+
+void ScriptBroadcaster::Display::showLastError (const ScriptBroadcaster& shown)
+{
+    // Read, not listened to: the channel is also told from the audio thread, and this costs the sender nothing.
+    const auto [item, message] = shown.errorChannel.getLastValues();
+    auto text = message;
+
+    // The item is only compared until it is found among the live ones: the channel keeps it after it has gone.
+    const auto isLive = [&shown] (const ItemBase* candidate)
+    {
+        for (const auto& source : shown.getSources())
+            if (source.get() == candidate)
+                return true;
+
+        for (const auto& target : shown.getTargets())
+            if (target.get() == candidate)
+                return true;
+
+        return false;
+    };
+
+    if (text.isNotEmpty() && item != nullptr && isLive (item))
+        text = (item->metadata.id.isNull() ? item->getItemKind().toString() : item->metadata.id.toString()) + ": " + text;
+
+    if (text == errorText)
+        return;
+
+    const auto grows = errorText.isEmpty() != text.isEmpty();
+    errorText = text;
+
+    if (grows)
+        rebuildRows();
 }
 
 void ScriptBroadcaster::Display::timerCallback()
@@ -102,6 +137,7 @@ void ScriptBroadcaster::Display::timerCallback()
         rebuildRows();
 
     shownBroadcaster = shown;
+    showLastError (*shown);
 
     if (! valueField.isBeingEdited())
     {
@@ -169,12 +205,20 @@ void ScriptBroadcaster::Display::paint (juce::Graphics& g)
             if (auto* first = sources.front().get())
                 g.drawText ("Source: " + first->getItemKind().toString(), 0, 0, w, t, juce::Justification::centred);
     }
+
+    if (errorText.isNotEmpty())
+    {
+        g.setColour (juce::Colour (errorColour));
+        g.setFont (fonts::monospace (13.0f));
+        g.drawText (errorText, errorArea.reduced (4, 0), juce::Justification::centredLeft, true);
+    }
 }
 
 void ScriptBroadcaster::Display::resized()
 {
     auto area = getLocalBounds();
     const auto w = area.getWidth(), t = std::min (area.getHeight(), 28);
+    errorArea = errorText.isEmpty() ? juce::Rectangle<int>() : area.removeFromBottom (std::min (area.getHeight(), errorLineHeight));
 
     resetButton.setBounds (4, 4, std::max (0, std::min (w, 28) - 8), std::max (0, t - 8));
     const auto remaining = w - std::min (w, 28);

@@ -11,8 +11,8 @@
 namespace vexa::ScriptingObjects
 {
 /** The viewer of one broadcaster: its current values in a field that sends what is typed into it, a row for each target
-    with its enabled switch, the kind of its first source, a flash on each message, and buttons that reset it and set its
-    breakpoint. It holds the broadcaster weakly, and finds its successor after a recompile. Message thread.
+    with its enabled switch, the kind of its first source, a flash on each message, the last error reported on its error
+    channel in a line of its own, and buttons that reset it and set its breakpoint. It holds the broadcaster weakly, and finds its successor after a recompile. Message thread.
 */
 class ScriptBroadcaster::Display final : public juce::Component,
                                          public ComponentForDebugInformation,
@@ -52,18 +52,23 @@ public:
     Row* getRow (int index) const noexcept { return rows[index]; }
     float getFlashAlpha() const noexcept { return flashAlpha; }
 
+    /** The last error of the broadcaster's error channel, after the kind of the item it was told against; empty for none. */
+    const juce::String& getErrorText() const noexcept { return errorText; }
+
     VexaShapeButton resetButton, breakpointButton;
     juce::Label valueField;
 
 private:
     void rebuildRows();
+    void showLastError (const ScriptBroadcaster&);
 
     /** Runs the action on the broadcaster under the lock of its provider, or of this display once that has gone. */
     void withBroadcaster (const std::function<void (ScriptBroadcaster&)>&);
 
     juce::OwnedArray<Row> rows;
     juce::WeakReference<ScriptBroadcaster> shownBroadcaster;
-    juce::Rectangle<int> captionArea;
+    juce::Rectangle<int> captionArea, errorArea;
+    juce::String errorText;
     int lastActivity = 0;
     float flashAlpha = 1.0f;
     juce::ReadWriteLock ownLock;

@@ -198,6 +198,53 @@ TEST_F (BroadcasterDisplay, FlashesOnAMessageAndFadesByAFifthEachTick)
     EXPECT_EQ (countSourceTextPixels (*display), 0) << "a broadcaster without a source names none";
 }
 
+/** The pixels of the line below the value field that are drawn in the error's red. */
+int countErrorPixels (juce::Component& display)
+{
+    const auto image = onDarkPanel (display);
+    auto count = 0;
+
+    for (int y = display.getHeight() - 24; y < display.getHeight(); ++y)
+        for (int x = 0; x < display.getWidth(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getRed() > 160 && c.getGreen() < 140)
+                ++count;
+
+    return count;
+}
+
+TEST_F (BroadcasterDisplay, ShowsTheLastErrorToldOnItsChannelBelowTheValueField)
+{
+    open (R"(var k = Content.addKnob("k", 0, 0);
+const var bc = Engine.createBroadcaster({ id: "bc", args: ["x"] });
+bc.addListener("", "second", function(x) { var u = x; u.missingMethod(); });)");
+    display->timerCallback();
+    EXPECT_EQ (display->getErrorText(), "");
+    EXPECT_EQ (display->getHeight(), 28 + 60);
+    EXPECT_EQ (countErrorPixels (*display), 0);
+
+    struct Case
+    {
+        const char *code, *shownStart;
+    };
+
+    for (const auto& [code, shownStart] : { Case { "bc.sendSyncMessage(5);", "second: bc: " },
+                                            Case { "bc.attachToComponentValue('k', 'value');",
+                                                   "value: If you want to attach a broadcaster to value events, it needs two "
+                                                   "parameters (component, value)" } })
+    {
+        {
+            const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+            ASSERT_EQ (script->getScriptEngine()->runCode (code).getErrorMessage(), "");
+        }
+
+        display->timerCallback();
+        EXPECT_TRUE (display->getErrorText().startsWith (shownStart)) << display->getErrorText();
+        EXPECT_EQ (display->getHeight(), 28 + 60 + 24) << code;
+        EXPECT_LE (display->valueField.getBottom(), display->getHeight() - 24) << code;
+        EXPECT_GT (countErrorPixels (*display), 20) << code;
+    }
+}
+
 TEST_F (BroadcasterDisplay, APictureWithASourceAndADelayedTarget)
 {
     open (R"(const var bc = Engine.createBroadcaster({ id: "bc", args: ["sampleRate", "blockSize"] });
