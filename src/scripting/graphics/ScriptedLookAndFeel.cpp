@@ -75,11 +75,17 @@ constexpr const char* hookNames[] = {
 
 static_assert (std::size (hookNames) == (size_t) ScriptedLookAndFeel::Hook::numHooks);
 
-/** Holds the paint lock for writing if no other thread writes; a thread that writes already goes on under its lock. */
+thread_local int paintReadsOnThisThread = 0;
+
+/** Holds the paint lock for writing if no other thread writes; a thread that writes already goes on under its lock, and
+    one that reads it while it runs a script goes on without. */
 class ScopedWriter
 {
 public:
-    explicit ScopedWriter (SpinReadWriteLock* l) : lock (l), holds (l != nullptr && l->enterWrite()) {}
+    explicit ScopedWriter (SpinReadWriteLock* l)
+        : lock (l), holds (l != nullptr && ! ScriptedLookAndFeel::ScopedPaintRead::isActiveOnThisThread() && l->enterWrite())
+    {
+    }
 
     ~ScopedWriter()
     {
@@ -94,6 +100,10 @@ private:
 } // namespace
 
 //==============================================================================
+ScriptedLookAndFeel::ScopedPaintRead::ScopedPaintRead() noexcept { ++paintReadsOnThisThread; }
+ScriptedLookAndFeel::ScopedPaintRead::~ScopedPaintRead() { --paintReadsOnThisThread; }
+bool ScriptedLookAndFeel::ScopedPaintRead::isActiveOnThisThread() noexcept { return paintReadsOnThisThread > 0; }
+
 const juce::Array<juce::Identifier>& ScriptedLookAndFeel::getOverridableFunctionNames()
 {
     static const auto names = []
@@ -302,6 +312,7 @@ bool ScriptedLookAndFeel::invokeDrawFunction (juce::Graphics& g, const juce::Ide
     // A switched-off lock, or the writer's own thread, runs the function as a free lock does.
     if (const SpinReadWriteLock::ScopedTryReadLock reading (getPaintLock()); reading)
     {
+        const ScopedPaintRead runningScript;
         auto* object = drawObject.getDynamicObject();
 
         if (component != nullptr && object != nullptr)
@@ -381,6 +392,7 @@ juce::var ScriptedLookAndFeel::invokeValueFunction (const juce::Identifier& name
         return {};
 
     // A failed run gives void, and its message goes nowhere: value functions never stop the object from drawing.
+    const ScopedPaintRead runningScript;
     const juce::var arguments[] = { argument };
     auto result = juce::Result::ok();
     const auto value = engine->invokeWithThisObject (function, juce::var::NativeFunctionArgs (juce::var (this), arguments, 1), &result);

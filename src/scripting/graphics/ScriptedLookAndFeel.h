@@ -111,6 +111,20 @@ public:
     class Laf;
     class LocalLaf;
 
+    /** Marks the thread, while it lives, as one that runs script code with the paint lock held for reading. The object's
+        methods called from there change their data under the data lock alone: waiting for the writer's role would wait
+        on this very thread for ever, and no compilation can start before the read ends. */
+    class ScopedPaintRead
+    {
+    public:
+        ScopedPaintRead() noexcept;
+        ~ScopedPaintRead();
+
+        static bool isActiveOnThisThread() noexcept;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedPaintRead)
+    };
+
     /** A global object hands itself to the controller, which makes its look the global one. */
     ScriptedLookAndFeel (ScriptHost*, MainController*, bool isGlobal);
     ~ScriptedLookAndFeel() override;

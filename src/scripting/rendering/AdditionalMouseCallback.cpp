@@ -3,6 +3,7 @@
 #include "base/async/Prompts.h"
 #include "base/async/SafeAsyncCall.h"
 #include "core/controller/MainController.h"
+#include "scripting/graphics/ScriptedLookAndFeel.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/rendering/ComponentWithAdditionalMouseProperties.h"
 #include "scripting/rendering/ScriptCall.h"
@@ -67,6 +68,8 @@ void AdditionalMouseCallback::send (const juce::var& argument)
 
     if (! reading)
         return;
+
+    const ScriptingObjects::ScriptedLookAndFeel::ScopedPaintRead runningScript;
 
     // The listener is another object's: the component comes as the first argument, not as "this".
     const LockHelpers::ScopedTypeLock lock (scriptComponent.getMainController(), LockHelpers::Type::ScriptLock);

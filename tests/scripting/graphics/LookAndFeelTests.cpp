@@ -445,6 +445,61 @@ TEST_F (LookAndFeelTest, APaintLockThatIsSwitchedOffOrHeldByThePaintingThreadLet
     button.setLookAndFeel (nullptr);
 }
 
+TEST_F (LookAndFeelTest, DrawAndValueFunctionsThatCallTheObjectsOwnMethodsGoOnAndTheChangesHold)
+{
+    const TemporaryFolder folder;
+    juce::Image picture (juce::Image::RGB, 4, 4, true);
+    juce::PNGImageFormat().writeImageToStream (picture, *(folder / "face.png").createOutputStream());
+    const auto face = (folder / "face.png").getFullPathName();
+    controller.getService<JavascriptThreadPool>(); // whose lookup lock is the paint lock
+
+    struct Case
+    {
+        juce::String call, holds;
+    };
+
+    // Each runs while the painting thread reads the paint lock, first from a draw function, then from a value function.
+    for (const auto& c : { Case { "laf.registerFunction ('drawComboBox', function (g, obj) {});", "" },
+                           Case { "laf.setGlobalFont ('Sans', 20.0);", "" },
+                           Case { "laf.loadImage ('" + face + "', 'face');", "laf.isImageLoaded ('face')" },
+                           Case { "laf.unloadAllImages();", "! laf.isImageLoaded ('old')" } })
+    {
+        for (const bool fromValueFunction : { false, true })
+        {
+            SCOPED_TRACE (c.call + (fromValueFunction ? " (value function)" : " (draw function)"));
+            compileLook ("laf.loadImage ('" + face + "', 'old');\nlaf.registerFunction ('drawToggleButton', function (g, obj) { "
+                         + (fromValueFunction ? juce::String() : c.call) + " g.fillAll (0xFFFF0000); });\n"
+                         + "laf.registerFunction ('getIdealPopupMenuItemSize', function (obj) { " + (fromValueFunction ? c.call : juce::String())
+                         + " return 40; });");
+            auto look = makeLocal();
+            juce::ToggleButton button;
+            button.setSize (20, 20);
+            button.setLookAndFeel (look.get());
+
+            int width = 0, height = 0;
+
+            if (fromValueFunction)
+            {
+                look->getIdealPopupMenuItemSize ("Item", false, 20, width, height);
+                EXPECT_EQ (height, 40);
+            }
+            else
+            {
+                EXPECT_TRUE (isRed (paintToImage (button)));
+            }
+
+            if (c.call.contains ("registerFunction"))
+                EXPECT_TRUE (object().hasFunction ("drawComboBox"));
+            else if (c.call.contains ("setGlobalFont"))
+                EXPECT_FLOAT_EQ (look->getAlertWindowFont().getHeight(), 20.0f);
+            else
+                EXPECT_TRUE ((bool) evaluate (c.holds));
+
+            button.setLookAndFeel (nullptr);
+        }
+    }
+}
+
 TEST_F (LookAndFeelTest, ALocalLookWhoseObjectHasGoneDrawsDefaultsInTheDefaultFont)
 {
     compileLook ("keep ('drawToggleButton'); laf.setGlobalFont ('Sans', 20.0);");
