@@ -77,7 +77,7 @@ ScriptBroadcaster::ComponentValueListener::ComponentValueListener (ScriptBroadca
 
 ScriptBroadcaster::ComponentValueListener::~ComponentValueListener()
 {
-    // A removed source stops what it started: the components forget the broadcaster as their value listener.
+    // The components forget the broadcaster as their value listener: else a removed source would go on sending.
     for (const auto& component : components)
         if (auto* live = component.get(); live != nullptr && live->getValueListener() == broadcaster.get())
             live->setValueListener (nullptr, false);
@@ -263,6 +263,7 @@ ScriptBroadcaster::MouseEventListener::MouseEventListener (ScriptBroadcaster& ow
 
 ScriptBroadcaster::MouseEventListener::~MouseEventListener()
 {
+    // The components drop the broadcaster as their mouse listener: else a removed source would go on sending, past any call.
     for (const auto& component : components)
         if (auto* live = component.get())
             live->removeMouseListener (broadcaster.get());
@@ -439,6 +440,7 @@ ScriptBroadcaster::RadioGroupListener::RadioGroupListener (ScriptBroadcaster& ow
 
 ScriptBroadcaster::RadioGroupListener::~RadioGroupListener()
 {
+    // The buttons forget the broadcaster as their value listener: else a removed group would go on sending.
     for (const auto& component : components)
         if (auto* live = component.get(); live != nullptr && live->getValueListener() == broadcaster.get())
             live->setValueListener (nullptr, false);

@@ -297,7 +297,7 @@ void ScriptBroadcaster::attachToModuleParameter (const juce::var& moduleIds, con
             continue;
         }
 
-        // An unknown name is reported, and left out: there is no parameter to watch.
+        // An unknown name is reported, and left out: kept as -1, it would be watched and read as a parameter of none.
         if (const auto index = first != nullptr ? first->getParameterIndexForIdentifier (toIdentifier (text)) : -1; index != -1)
             indexes.add (index);
         else
@@ -310,6 +310,7 @@ void ScriptBroadcaster::attachToModuleParameter (const juce::var& moduleIds, con
     {
         juce::Array<int> valid;
 
+        // A module is read and watched only at the parameters it has, not past the end of its list.
         for (const auto index : indexes)
             if (juce::isPositiveAndBelow (index, module->getNumParameters()))
                 valid.add (index);

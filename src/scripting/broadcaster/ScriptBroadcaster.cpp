@@ -100,6 +100,7 @@ ScriptBroadcaster::ItemMetadata ScriptBroadcaster::ItemMetadata::fromVar (const 
 
     if (auto* tags = value["tags"].getArray())
         for (const auto& tag : *tags)
+            // An empty text makes no tag: an Identifier may not be empty, and one made so asserts.
             if (tag.toString().isNotEmpty())
                 data.tags.add (tag.toString());
 

@@ -209,7 +209,7 @@ void ScriptModulationMatrix::sendConnectionEvent (const juce::String& source, co
 
 bool ScriptModulationMatrix::perform (std::unique_ptr<juce::UndoableAction> action)
 {
-    // Each edit is a step of its own.
+    // Each edit is a step of its own: else one undo would take back every edit since a transaction was last begun.
     undoManager->beginNewTransaction();
     return undoManager->perform (action.release());
 }
@@ -544,7 +544,8 @@ juce::ValueTree ScriptModulationMatrix::readBase64 (const juce::String& text)
 
 void ScriptModulationMatrix::fromBase64 (const juce::String& text)
 {
-    // A text that doesn't decode or expand leaves the connections as they are.
+    // A text that doesn't decode or expand, or holds another object's state, leaves the connections as they are: a
+    // mistyped text would else take every connection away.
     const auto state = readBase64 (text);
 
     if (! state.isValid())

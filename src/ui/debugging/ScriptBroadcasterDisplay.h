@@ -12,7 +12,8 @@ namespace vexa::ScriptingObjects
 {
 /** The viewer of one broadcaster: its current values in a field that sends what is typed into it, a row for each target
     with its enabled switch, the kind of its first source, a flash on each message, the last error reported on its error
-    channel in a line of its own, and buttons that reset it and set its breakpoint. It holds the broadcaster weakly, and finds its successor after a recompile. Message thread.
+    channel in a line of its own, and buttons that reset it and set its breakpoint. It holds the broadcaster weakly, and
+    finds its successor after a recompile. Message thread.
 */
 class ScriptBroadcaster::Display final : public juce::Component,
                                          public ComponentForDebugInformation,

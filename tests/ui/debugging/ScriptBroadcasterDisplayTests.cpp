@@ -227,10 +227,10 @@ bc.addListener("", "second", function(x) { var u = x; u.missingMethod(); });)");
         const char *code, *shownStart;
     };
 
-    for (const auto& [code, shownStart] : { Case { "bc.sendSyncMessage(5);", "second: bc: " },
-                                            Case { "bc.attachToComponentValue('k', 'value');",
-                                                   "value: If you want to attach a broadcaster to value events, it needs two "
-                                                   "parameters (component, value)" } })
+    for (const auto& [code, shownStart] :
+         { Case { "bc.sendSyncMessage(5);", "second: bc: " },
+           Case { "bc.attachToComponentValue('k', 'value');", "value: If you want to attach a broadcaster to value events, it needs two "
+                                                              "parameters (component, value)" } })
     {
         {
             const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
