@@ -111,6 +111,8 @@ void ahdsr_base::setSampleRate (double newSampleRate) noexcept
 
     sampleRate = newSampleRate;
     setAttackTime (attackMs);
+
+    // Counted in samples, so converted again: a hold would otherwise last its time at the old rate.
     setHoldTime (holdMs);
     setDecayTime (decayMs);
     setReleaseTime (releaseMs);

@@ -291,9 +291,43 @@ TEST_F (Envelope, AhdsrHoldsForTheHoldTimeAtTheRateOfTheLastPrepare)
 
     EXPECT_EQ (env.getHoldSamples(), 4800.0f);
 
-    // The attack of 0 takes the gate's first sample into the hold.
+    // The attack of 0 reaches its level in the gate's first sample, and the hold lasts the 4800 after it.
     set ("Gate", 1);
-    EXPECT_EQ (framesUntil ([&] { return env.getState().stage != Stage::Hold; }), 4800);
+    EXPECT_EQ (framesUntil ([&] { return env.getState().stage != Stage::Hold; }), 4801);
+}
+
+/** An "Attack" or "Sustain" given while one voice renders is that voice's own: another keeps the values it had. */
+TEST_F (Envelope, AnAttackOrSustainGivenInOneVoiceReachesThatVoiceAlone)
+{
+    using Scope = plyx::Types::PolyHandler::VoiceScope;
+    auto& env = create<PolyAhdsr> (44100.0, 512, 1);
+    set ("Attack", 100);
+    set ("Sustain", 0.5);
+
+    {
+        const Scope voice (handler, 3);
+        set ("Attack", 0);
+        set ("Sustain", 0.25);
+    }
+
+    struct Case
+    {
+        int voice;
+        float firstValueAtLeast, firstValueBelow, sustain;
+    };
+
+    for (const auto& c : { Case { 4, 0.0f, 0.1f, 0.5f }, Case { 3, 1.0f, 1.1f, 0.25f } })
+    {
+        const Scope voice (handler, c.voice);
+        send (noteOn (60));
+        framesUntil ([] { return true; }, 1);
+        EXPECT_GE (env.getState().value, c.firstValueAtLeast) << "voice " << c.voice;
+        EXPECT_LT (env.getState().value, c.firstValueBelow) << "voice " << c.voice;
+
+        ASSERT_GT (framesUntil ([&] { return env.getState().stage == Stage::Sustain; }), 0) << "voice " << c.voice;
+        framesUntil ([] { return true; }, 1);
+        EXPECT_FLOAT_EQ ((float) env.getState().value, c.sustain) << "voice " << c.voice;
+    }
 }
 
 TEST_F (Envelope, AMonophonicAhdsrOpensOnceForOverlappingNotesAndWaitsForThePedal)

@@ -158,8 +158,9 @@ float ahdsr<NumVoices, ParameterType>::takeValue (Parameter parameter, double va
 template <int NumVoices, typename ParameterType>
 void ahdsr<NumVoices, ParameterType>::setAttack (double milliseconds) noexcept
 {
+    // The voices' own times only: the envelope's, which all voices share, would make every attack instant at 0 when one
+    // voice alone was given it. A voice's time below a millisecond reaches its level in one sample.
     const auto value = takeValue (Attack, milliseconds);
-    setAttackTime (value);
     forEachVoice ([value] (State& state) { state.setAttackTime (2.0f * value); });
 }
 
@@ -194,11 +195,14 @@ void ahdsr<NumVoices, ParameterType>::setDecay (double milliseconds) noexcept
 template <int NumVoices, typename ParameterType>
 void ahdsr<NumVoices, ParameterType>::setSustain (double gain) noexcept
 {
-    ahdsr_base::setSustain (takeValue (Sustain, gain));
+    // Kept in each voice as its share of the envelope's sustain, which stays at 1, so that a level given while one voice
+    // renders is that voice's alone.
+    const auto value = takeValue (Sustain, gain);
 
     forEachVoice (
-        [] (State& state)
+        [value] (State& state)
         {
+            state.sustainFactor = value;
             state.calculateDecayCoefficient();
             state.calculateReleaseCoefficient();
         });
