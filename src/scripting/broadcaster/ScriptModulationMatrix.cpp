@@ -568,10 +568,11 @@ void ScriptModulationMatrix::updateActiveConnections()
     for (const auto& source : sources)
     {
         auto connected = false;
+        const auto id = source.modulator != nullptr ? source.modulator->getId() : source.id;
 
         for (size_t i = 0; i < targets.size(); ++i)
         {
-            if (targets[i]->checkActiveConnections (source.id))
+            if (targets[i]->checkActiveConnections (id))
             {
                 connected = true;
                 used[i] = true;

@@ -148,6 +148,21 @@ TEST_F (ModulationMatrix, ConnectsOneSourceToOneSlotAndSetsItsIntensityAndMode)
     EXPECT_TRUE (container.getModulatorChain().getHandler()->getProcessor (1)->isBypassed());
 }
 
+TEST_F (ModulationMatrix, ASourceRenamedAfterTheMatrixWasMadeStaysOnWhileItIsConnected)
+{
+    compileMatrix();
+    auto* source = ProcessorHelpers::findProcessorWithId (&chain(), "LFO1");
+    ASSERT_NE (source, nullptr);
+    source->setId ("Wobble");
+
+    run ("m.connect('Wobble', 'Cutoff', true);");
+    ASSERT_NE (connections(), "[]");
+    EXPECT_FALSE (source->isBypassed());
+
+    run ("m.connect('Wobble', 'Cutoff', false);");
+    EXPECT_TRUE (source->isBypassed());
+}
+
 TEST_F (ModulationMatrix, ASourceHeldByALaterSlotTakesNoSecondOne)
 {
     compileMatrix();
