@@ -504,6 +504,92 @@ TEST_F (BroadcasterSource, AValueFunctionOfOneComponentGetsTheIndexMinusOneAndAR
     EXPECT_EQ (evaluate ("changes"), "[a, a]");
 }
 
+TEST_F (BroadcasterSource, ItsAttachModeDecidesWhetherAnEqualMessageIsDeliveredAgain)
+{
+    struct Case
+    {
+        const char *arguments, *attach, *message, *deliveries;
+    };
+
+    const Case cases[] {
+        { "['component', 'event']", "b.attachToComponentMouseEvents('k', 'Clicks Only', 'src');", "['k', 1]", "2" },
+        { "['component', 'menuItemIndex']", "b.attachToContextMenu('k', function(what, index) { return false; }, ['A'], 'src', false);",
+          "['k', 1]", "2" },
+        { "['processorId', 'parameterId', 'value']", "b.attachToModuleParameter('Gain1', 'Gain', 'src');", "['Gain1', 'Gain', 0.1]",
+          "2" },
+        { "['processorId', 'matrix']", "b.attachToRoutingMatrix('Master Chain', 'src');", "['Master Chain', 1]", "2" },
+        { "['sampleRate', 'blockSize']", "b.attachToProcessingSpecs('src');", "[44100, 512]", "1" },
+        { "['component', 'value']", "b.attachToComponentValue('k', 'src');", "['k', 0.3]", "1" },
+    };
+
+    add<GainEffect> (chain().getEffectChain(), "Gain1");
+
+    for (const auto& [arguments, attach, message, deliveries] : cases)
+    {
+        compile (juce::String ("var count = 0; var k = Content.addKnob('k', 0, 0); const b = Engine.createBroadcaster(") + arguments
+                 + ");" + attach + "b.addListener('', 'count', function(a, b, c) { count++; });");
+
+        run (juce::String ("count = 0; b.sendSyncMessage(") + message + "); b.sendSyncMessage(" + message + ");");
+        EXPECT_EQ (evaluate ("count"), deliveries) << attach;
+    }
+}
+
+TEST_F (BroadcasterSource, RemovingASourceByAnIdTwoShareTakesTheEarlierOne)
+{
+    compileWith (R"(["component", "value"])", "var k = Content.addKnob('k', 0, 0); var j = Content.addKnob('j', 0, 0);",
+                 "b.attachToComponentValue('k', 'src'); b.attachToComponentValue('j', 'src');");
+
+    run ("b.removeSource('src'); seen = []; k.setValue(0.25); j.setValue(0.5);");
+    EXPECT_TRUE (pumpUntilSeen ("j 0.5 undefined"));
+    EXPECT_EQ (evaluate ("b.removeSource('src')"), "true");
+    EXPECT_EQ (evaluate ("b.removeSource('src')"), "false");
+}
+
+// The property listeners report each current value as they register; the attachment makes no initial calls besides.
+TEST_F (BroadcasterSource, ComponentPropertiesAreReportedOnceAsTheyAttach)
+{
+    compile (R"(var seen = [];
+                var k = Content.addKnob('k', 0, 0);
+                const b = Engine.createBroadcaster(["component", "property", "value"]);
+                b.addListener("", "log", function(c, p, v) { seen.push(p); });
+                b.attachToComponentProperties('k', ['text', 'visible'], 'src');)");
+    EXPECT_TRUE (pumpUntilSeen ("text | visible"));
+    pumpPending();
+    EXPECT_EQ (seen(), "text | visible");
+
+    run ("seen = []; b.addListener('', 'late', function(c, p, v) { seen.push('late ' + p); });");
+    EXPECT_EQ (seen(), "late text | late visible") << "a later target hears each property";
+}
+
+TEST_F (BroadcasterSource, AContextMenuWhoseStateFunctionCannotBeCalledShowsItsItemsOffAndWithoutText)
+{
+    compileWith (R"(["component", "menuItemIndex"])", "var k = Content.addKnob('k', 0, 0);",
+                 "b.attachToContextMenu('k', 5, ['A', 'B'], 'src', true);");
+
+    const auto listener = firstMouseListener (*component ("k"));
+    EXPECT_EQ (listener.itemsFunction(), juce::StringArray ({ "A", "B" }));
+    EXPECT_EQ (listener.popupModifiers, juce::ModifierKeys::leftButtonModifier);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_FALSE (listener.tickedFunction (i)) << i;
+        EXPECT_FALSE (listener.enabledFunction (i)) << i;
+        EXPECT_TRUE (listener.textFunction (i).isString() && listener.textFunction (i).toString().isEmpty()) << i;
+    }
+}
+
+TEST_F (BroadcasterSource, AVisibilityChangeInAnotherTreeSendsNothing)
+{
+    compileWith (R"(["id", "isVisible"])",
+                 "var p = Content.addPanel('p', 0, 0); var q = Content.addPanel('q', 0, 0); var button = Content.addButton('button', 0, 0);"
+                 "button.set('parentComponent', 'p');",
+                 "b.attachToComponentVisibility('button', 'src'); b.setEnableQueue(true);");
+
+    // With the queue on, a message equal to the last is delivered too: what is not heard was not sent.
+    run ("q.set('visible', false); p.set('visible', false);");
+    EXPECT_TRUE (pumpUntilSeen ("button 0 undefined")) << seen();
+}
+
 TEST_F (BroadcasterSource, WhatNamesNoComponentIsLeftOutQuietly)
 {
     compile ("var seen = []; var k = Content.addKnob('k', 0, 0); const b = Engine.createBroadcaster(['component', 'value']);");

@@ -294,6 +294,37 @@ TEST_F (Broadcaster, BypassUndefinedValuesAndResends)
                 { "", "b.isBypassed()", "false" } });
 }
 
+TEST_F (Broadcaster, EnablingItResendsAsynchronouslyUnlessAskedToBeSynchronous)
+{
+    compile (R"(var seen = [];
+                const b = Engine.createBroadcaster(["x"]);
+                b.addListener("", "l", function(x) { seen.push(x); });
+                b.setBypassed(true, false, false);
+                b.sendSyncMessage(7);)");
+
+    const TestAudioThread audio (controller);
+    run ("b.setBypassed(false, true, false);");
+    EXPECT_EQ (evaluate ("seen"), "[]") << "not at once";
+    EXPECT_TRUE (pumpUntil ([&] { return evaluate ("seen") == "[7]"; })) << evaluate ("seen");
+}
+
+TEST_F (Broadcaster, AssigningANameThatIsNoArgumentIsRefusedAndSendsNothing)
+{
+    compile (R"(var seen = [];
+                const b = Engine.createBroadcaster(["x"]);
+                b.addListener("", "l", function(x) { seen.push(x); });)");
+    takeSoftErrors();
+
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        script->getScriptEngine()->runCode ("b.z = 3;");
+    }
+
+    EXPECT_TRUE (takeSoftErrors().contains ("This broadcaster doesn't have a z property"));
+    EXPECT_EQ (evaluate ("seen"), "[]");
+    EXPECT_EQ (get ("b")->getCurrentValues().size(), 1);
+}
+
 TEST_F (Broadcaster, ItsFlagsResetAndThisObject)
 {
     compile (R"(var seen = [];
@@ -530,6 +561,27 @@ TEST_F (Broadcaster, ItsForwardingTargetsStayWithTheSourceWhenTheDestinationLose
                 { "", "destination.removeSource('plus one')", "true" },
                 { "seen = []; source.sendSyncMessage(20);", "seen", "[21, 22]" },
                 { "destination.removeAllSources(); seen = []; source.sendSyncMessage(30);", "seen", "[31, 32]" } });
+}
+
+TEST_F (Broadcaster, AForwardingTargetGoesAfterTargetsOfAnyPriorityWithAPriorityOfItsOwnOfZero)
+{
+    compile (R"(var order = [];
+                const source = Engine.createBroadcaster(["x"]);
+                source.addListener("", {"id": "low", "priority": -5}, function(x) { order.push("low"); });
+                source.addListener("", {"id": "lower", "priority": -9}, function(x) { order.push("lower"); });
+                const destination = Engine.createBroadcaster({"id": "dest", "priority": 9, "args": ["x"]});
+                destination.addListener("", "d", function(x) { order.push("forwarded"); });
+                destination.attachToOtherBroadcaster(source, undefined, true, "other");
+                order = [];)");
+
+    run ("source.sendSyncMessage(1);");
+    EXPECT_EQ (evaluate ("order"), "[low, lower, forwarded]");
+
+    const auto targets = get ("source")->getTargets();
+    ASSERT_EQ (targets.size(), 3u);
+    EXPECT_EQ (targets.back()->getItemKind().toString(), "Other Broadcaster");
+    EXPECT_EQ (targets.back()->metadata.priority, 0);
+    EXPECT_EQ (targets.back()->metadata.id.toString(), "dest");
 }
 
 // The target holds its destination as its object, so only a teardown empties its reference; a target left so fails.

@@ -282,6 +282,40 @@ TEST_F (ModulationMatrix, UndoingADisconnectBringsBackItsIntensityAndMode)
     EXPECT_NE (connections(), "[]");
 }
 
+TEST_F (ModulationMatrix, EachEditUndoesAndRedoesToWhatItWasWithItsIntensitiesAndModes)
+{
+    compileMatrix();
+    run ("m.setUseUndoManager(true);");
+
+    const char* edits[] { "m.connect('LFO2', 'Pitch', true);",        "m.updateValueMode('LFO2', 'Pitch', 'Unipolar');",
+                          "m.updateIntensity('LFO2', 'Pitch', 3);",    "m.connect('LFO1', 'Cutoff', true);",
+                          "m.updateIntensity('LFO1', 'Cutoff', 0.5);", "m.clearAllConnections();" };
+
+    juce::StringArray states { connections() };
+
+    for (const auto* edit : edits)
+    {
+        run (edit);
+        states.add (connections());
+        EXPECT_NE (states[states.size() - 1], states[states.size() - 2]) << edit;
+    }
+
+    ASSERT_EQ (states.strings.getLast(), "[]");
+    auto& undo = *controller.getControlUndoManager();
+
+    for (int i = states.size() - 2; i >= 0; --i)
+    {
+        ASSERT_TRUE (undo.undo());
+        EXPECT_EQ (connections(), states[i]) << "undoing " << edits[i];
+    }
+
+    for (int i = 1; i < states.size(); ++i)
+    {
+        ASSERT_TRUE (undo.redo());
+        EXPECT_EQ (connections(), states[i]) << "redoing " << edits[i - 1];
+    }
+}
+
 TEST_F (ModulationMatrix, LoadingItsBase64FormIsOneUndoStep)
 {
     compileMatrix();
