@@ -354,7 +354,8 @@ public:
     explicit LocalLaf (ScriptedLookAndFeel&);
     ~LocalLaf() override;
 
-    Ptr getScriptObject() const override { return object.get(); }
+    /** Null once the object has gone, or while another thread may be destroying it. */
+    Ptr getScriptObject() const override;
 
 private:
     const juce::WeakReference<ScriptedLookAndFeel> object;

@@ -379,8 +379,10 @@ TEST_F (LookAndFeelTest, DrawObjectsTakeTheComponentsPropertiesButNeverOverTheir
 
 TEST_F (LookAndFeelTest, OneGraphicsObjectForEachComponentAndNameEachReplayingItsOwn)
 {
-    compileLook ("var colour = 0xFFFF0000; laf.registerFunction ('drawToggleButton', function (g, obj) { g.fillAll (colour); });");
-    auto look = makeLocal();
+    compile ("var colour = 0xFFFF0000;\nconst var laf = Engine.createGlobalScriptLookAndFeel();\n"
+             "laf.registerFunction ('drawToggleButton', function (g, obj) { g.fillAll (colour); });");
+    const auto look = std::make_unique<ScriptedLookAndFeel::Laf> (&controller);
+    const auto local = makeLocal();
 
     juce::ToggleButton a, b;
 
@@ -412,6 +414,9 @@ TEST_F (LookAndFeelTest, OneGraphicsObjectForEachComponentAndNameEachReplayingIt
     run ("colour = 0xFF0000FF;");
     EXPECT_TRUE (isRed (paintToImage (a)));
     EXPECT_EQ (paintToImage (b).getPixelAt (2, 2), juce::Colour (0xff00ff00));
+
+    // A local look does not reach for its object then, which the compilation may be destroying: it draws the defaults.
+    EXPECT_EQ (local->getScriptObject().get(), nullptr);
     release = true;
     writer.join();
 
@@ -515,6 +520,34 @@ TEST_F (LookAndFeelTest, ALocalLookWhoseObjectHasGoneDrawsDefaultsInTheDefaultFo
     button.setLookAndFeel (look.get());
     EXPECT_FALSE (isRed (paintToImage (button)));
     button.setLookAndFeel (nullptr);
+}
+
+TEST_F (LookAndFeelTest, ALocalLookNeverTakesHoldOfAnObjectThatAnotherThreadIsDestroying)
+{
+    auto& lock = controller.getService<JavascriptThreadPool>().getLookupLock();
+
+    for (int round = 0; round < 200; ++round)
+    {
+        ScriptedLookAndFeel::Ptr target = new ScriptedLookAndFeel (module, &controller, false);
+        const ScriptedLookAndFeel::LocalLaf look (*target);
+        std::atomic<bool> dropped { false };
+
+        // As a compilation drops the old script's objects while the interface still paints with their looks.
+        std::thread other (
+            [&]
+            {
+                const SpinReadWriteLock::ScopedWriteLock write (lock);
+                target = nullptr;
+                dropped = true;
+            });
+
+        // Holding it must never raise a count that has reached nought: the object would be deleted twice.
+        while (! dropped)
+            look.getScriptObject();
+
+        other.join();
+        EXPECT_EQ (look.getScriptObject().get(), nullptr);
+    }
 }
 
 TEST_F (LookAndFeelTest, TheGlobalObjectIsOneAndBecomesTheControllersLook)
