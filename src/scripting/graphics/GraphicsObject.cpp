@@ -189,7 +189,8 @@ void GraphicsObject::setFont (const juce::String& fontName, float fontSize) { se
 void GraphicsObject::setFontWithSpacing (const juce::String& fontName, float fontSize, float spacing)
 {
     const auto size = sanitised (fontSize);
-    auto font = controller->getFonts().getFontFromString (fontName, size);
+    // "Default" gives the global font at its own height, which is not the one asked for here.
+    auto font = controller->getFonts().getFontFromString (fontName, size).withHeight (size);
 
     if (spacing != 0.0f)
         font.setExtraKerningFactor (spacing);

@@ -187,10 +187,14 @@ MarkdownStyleData ScriptedLookAndFeel::Laf::getMessageStyleData()
     style.codeColour = read ("codeColour");
     style.headlineColour = read ("headlineColour");
 
+    // Each font keeps its height, which "Default" would trade for the global font's own.
     auto& fonts = getMainController()->getFonts();
-    style.boldFont = fonts.getFontFromString (result.getProperty ("headlineFont", "Default").toString(), style.getBoldFont().getHeight());
+    const auto fontAt = [&] (const char* key, float height)
+    { return fonts.getFontFromString (result.getProperty (key, "Default").toString(), height).withHeight (height); };
+
+    style.boldFont = fontAt ("headlineFont", style.getBoldFont().getHeight());
     style.fontSize = (float) (double) result.getProperty ("fontSize", 0.0);
-    style.font = fonts.getFontFromString (result.getProperty ("font", "Default").toString(), style.font.getHeight());
+    style.font = fontAt ("font", style.font.getHeight());
     return style;
 }
 } // namespace vexa::ScriptingObjects

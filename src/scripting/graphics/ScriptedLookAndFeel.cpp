@@ -184,7 +184,8 @@ void ScriptedLookAndFeel::setGlobalFont (const juce::String& fontName, float fon
     if (controller == nullptr)
         return;
 
-    const auto font = controller->getFonts().getFontFromString (fontName, fontSize);
+    // "Default" gives the global font at its own height, which is not the one asked for here.
+    const auto font = controller->getFonts().getFontFromString (fontName, fontSize).withHeight (fontSize);
     const ScopedWriter writer (getPaintLock());
     const juce::SpinLock::ScopedLockType guard (dataLock);
     globalFont = font;

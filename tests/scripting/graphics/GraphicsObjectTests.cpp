@@ -100,6 +100,28 @@ TEST_F (Graphics, TextIsDrawnInTheFontThatWasSet)
     EXPECT_GT (number ("widthAfter"), number ("widthBefore"));
 }
 
+TEST_F (Graphics, TheDefaultFontIsDrawnAtTheSizeThatWasSet)
+{
+    // The rows that the letters ink, at each size.
+    const auto inkedRows = [this] (int size)
+    {
+        const auto image = paint ("g.fillAll (0xFF000000);\ng.setColour (0xFFFFFFFF);\ng.setFont ('Default', " + juce::String (size) + ");\n"
+                                  "g.drawAlignedText ('HH', [0, 0, 100, 100], 'topLeft');");
+        savePicture (image, "GraphicsDefaultFont" + juce::String (size));
+
+        int rows = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            rows += countPixels (image, { 0, y, image.getWidth(), 1 }, juce::Colours::white, 100) > 0;
+
+        return rows;
+    };
+
+    const auto small = inkedRows (12), large = inkedRows (48);
+    EXPECT_GT (small, 4);
+    EXPECT_GT (large, small * 3) << small << " rows at 12, " << large << " at 48";
+}
+
 TEST_F (Graphics, TextPositionsAreWholeNumbersEvenFromNaNOrHugeValues)
 {
     // A NaN position is 0 and a huge width is the widest there is: the text lands at the left edge.

@@ -650,6 +650,10 @@ TEST_F (LookAndFeelTest, MessageStylesReadWhatTheFunctionReturns)
     style = look->getMessageStyleData();
     EXPECT_EQ (style.font.getTypefaceName(), "Globally Set");
     EXPECT_EQ (style.boldFont.getTypefaceName(), "Globally Set");
+    EXPECT_FLOAT_EQ (style.font.getHeight(), MarkdownStyleData().font.getHeight()) << "at its previous height";
+
+    run ("laf.setGlobalFont ('Default', 20.0);");
+    EXPECT_FLOAT_EQ (look->getAlertWindowFont().getHeight(), 20.0f);
 
     run ("answer = { fontSize: 12, font: 'Body Face', headlineFont: 'Head Face' };");
     style = look->getMessageStyleData();
