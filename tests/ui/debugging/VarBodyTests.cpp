@@ -178,6 +178,26 @@ TEST_F (ComponentBodies, AnItemTicksWithItsComponentsUpdaterAndOutlivesTheCompon
     EXPECT_EQ (connected.getPreferredHeight(), 30);
 }
 
+TEST_F (ComponentBodies, AWatchedPropertyOfADeletedComponentReadsEmpty)
+{
+    compile ("const var p = Content.addPanel (\"Panel\", 0, 0); var c = p.addChildPanel(); c.set (\"text\", \"Shown\");");
+    auto* child = dynamic_cast<ScriptComponent*> (script->getScriptEngine()->evaluate ("c").getObject());
+    ASSERT_NE (child, nullptr);
+
+    ComponentPropertyMapItem properties (child, { "text" });
+    auto* row = dynamic_cast<LiveUpdateVarBody*> (properties.children[0]);
+    ASSERT_NE (row, nullptr);
+    EXPECT_EQ (row->getDisplayText(), "text: Shown");
+
+    ASSERT_EQ (run ("c.removeFromParent(); c = undefined;"), "");
+    ASSERT_TRUE (test::pumpUntil (
+        [&]
+        {
+            row->timerCallback();
+            return row->getDisplayText() == "text: ";
+        }));
+}
+
 TEST_F (ComponentBodies, AValueFarOutOfRangeOrNotANumberStillDrawsABarAndLetsTheFlashFade)
 {
     compile ("const var k = Content.addKnob (\"Knob\", 0, 0);");
