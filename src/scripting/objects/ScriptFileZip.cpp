@@ -47,9 +47,11 @@ public:
         WeakCallbackHolder callback (file->getScriptHost(), file.get(), callbackFunction, 1);
         callback.holdCallableStrongly();
 
+        // Whether the function and its engine still live is for the queued call to find out: this runs on the loading
+        // thread and the message thread, while a compilation may end the engine on the scripting thread.
         const auto report = [&callback] (const juce::var& status)
         {
-            if (callback)
+            if (callback.wasMadeWithFunction())
                 callback.callWithOneArg (status);
         };
 

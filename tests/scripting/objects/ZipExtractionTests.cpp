@@ -1,6 +1,7 @@
 #include "scripting/objects/PartUpdater.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
+#include "support/Recompiling.h"
 #include "support/TemporaryFolder.h"
 
 namespace vexa::test
@@ -41,6 +42,24 @@ protected:
     TemporaryFolder folder;
 };
 } // namespace
+
+// The reports of a job whose engine a compilation ends on the scripting thread meanwhile go nowhere; the files come all the same.
+TEST_F (ZipExtraction, GoesOnWhileTheScriptRecompiles)
+{
+    std::vector<std::pair<juce::String, juce::String>> entries;
+
+    for (int i = 0; i < 300; ++i)
+        entries.emplace_back ("file" + juce::String (i) + ".txt", juce::String (i));
+
+    makeArchive ("many.zip", entries);
+    ASSERT_EQ (run ("dir.getChildFile('many.zip').extractZipFile(dir.getChildFile('out'), true, function(s) { reports.push(s); });"), "");
+    script->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("const reports = [];");
+    tellWhileRecompiling (*script, [] {});
+
+    ASSERT_TRUE (pumpUntil ([this] { return (folder / "out/file299.txt").existsAsFile(); }));
+    EXPECT_EQ ((folder / "out/file150.txt").loadFileAsString(), "150");
+    EXPECT_EQ (script->getLastErrorMessage(), "");
+}
 
 TEST_F (ZipExtraction, ReportsEachEntryThenTheEnd)
 {
