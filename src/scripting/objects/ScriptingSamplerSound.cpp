@@ -19,8 +19,8 @@ juce::Identifier getProperty (int index)
     return juce::isPositiveAndBelow (index, ScriptingSamplerSound::numProperties) ? ScriptingApi::Sampler::getSampleProperty (index) : juce::Identifier();
 }
 
-/** How long a duplicate waits for the audio to stop, in milliseconds. */
-constexpr int suspensionTimeLimit = 1000;
+/** How long a duplicate waits for the audio to stop, in milliseconds, and in steps of how many after that. */
+constexpr int suspensionTimeLimit = 1000, suspensionStepMs = 100;
 } // namespace
 
 ScriptingSamplerSound::ScriptingSamplerSound (ScriptHost* host, ModulatorSampler* owner, ModulatorSamplerSound::Ptr soundToUse)
@@ -147,14 +147,22 @@ juce::var ScriptingSamplerSound::duplicateSample() const
     {
         ticket = SuspendHelpers::ScopedTicket (controller);
         auto waited = suspensionTimeLimit;
-        const auto suspended = killState.waitForAudioSuspension (&waited);
+        auto slept = killState.waitForAudioSuspension (&waited) ? waited : 0;
+
+        // That wait returns at once off the scripting and loading threads, so the audio is waited for in steps here too,
+        // as long again at most: a host that stops calling would keep it running for good.
+        for (int step = 0; killState.isAudioRunning() && step < suspensionTimeLimit / suspensionStepMs && ! controller->isShuttingDown(); ++step)
+        {
+            juce::Thread::sleep (suspensionStepMs);
+            slept += suspensionStepMs;
+        }
 
         if (auto* engine = getScriptHost() != nullptr ? getScriptHost()->getScriptEngine() : nullptr)
-            engine->extendTimeLimit (suspended ? waited : suspensionTimeLimit);
+            engine->extendTimeLimit (slept);
 
-        // The wait is bounded: with the audio still running no sound may be added.
+        // With the audio still running no sound may be added.
         if (killState.isAudioRunning())
-            return {};
+            return reportSoftError ("Can't duplicate a sample while the audio runs"), juce::var();
     }
 
     ModulatorSamplerSound* copy = nullptr;
