@@ -36,7 +36,10 @@ public:
     juce::String describeName() const override { return describeModuleId(); }
 
 private:
-    /** The new effect, or an invalid reference if the slot changes only later, as it does for a script on the audio thread. */
+    /** The new effect, or an invalid reference if the slot changes only later: called from any thread but the scripting and
+        the loading thread, or for a slot that holds a script processor, the change is the scripting thread's, made between
+        its tasks, so that the audio thread makes and frees no effect and no effect or engine goes while a script runs in it.
+    */
     ScriptingEffect* setEffect (const juce::String& name);
     juce::var getCurrentEffect() const;
     void clear();

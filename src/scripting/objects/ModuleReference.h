@@ -78,6 +78,7 @@ public:
 
     void assign (int index, const juce::var& value) override
     {
+        // An unknown name gives -1, which a script processor would take for one of its own controls.
         if (index >= 0)
             setAttribute (index, (float) value);
     }

@@ -68,7 +68,7 @@ void ScriptFile::addContentMethods()
 bool ScriptFile::writeText (const juce::String& text) const
 {
     return ! location.isDirectory() && location.getParentDirectory().isDirectory()
-           && replaceFileWithText (location, text.replace ("\r\n", "\n")).wasOk();
+           && replaceFileWithText (location, text.replace ("\r\n", "\n").replaceCharacter ('\r', '\n')).wasOk();
 }
 
 bool ScriptFile::writeEncryptedObject (const juce::var& data, const juce::String& key) const

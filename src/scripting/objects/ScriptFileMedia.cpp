@@ -218,6 +218,7 @@ bool ScriptFile::writeAudioFile (const juce::var& data, double sampleRate, int b
     auto* format = formats.findFormatForFileExtension (location.getFileExtension());
     const auto channels = ChannelData::from (data);
 
+    // A rate of 0 or less, or none at all, would give a file that no reader opens.
     if (format == nullptr || ! channels || ! (sampleRate > 0.0))
         return false;
 

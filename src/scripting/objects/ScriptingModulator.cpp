@@ -61,6 +61,7 @@ int ScriptingModulator::toIndex (const juce::var& subscript) const
 
 void ScriptingModulator::setIntensity (float intensity)
 {
+    // An intensity that is no number would pass the clamp and reach the modulation's ramp: the one in force stays.
     if (auto* modulation = getModule<Modulation>(); modulation != nullptr && ! std::isnan (intensity))
     {
         const auto lowest = modulation->getMode() == ModulationMode::GainMode ? 0.0f : -1.0f;

@@ -224,6 +224,7 @@ TEST_F (ScriptFiles, WriteAndReloadTextJsonAndXml)
 {
     expectAfterRunning ({ { "const t = dir.getChildFile('a.txt'); t.writeString('line\\r\\nnext')", "true" },
                           { "t.loadAsString()", "line\\nnext" },
+                          { "t.writeString('old\\rmac\\r\\n'); t.loadAsString() == 'old\\nmac\\n'", "true" },
                           { "const j = dir.getChildFile('a.json'); j.writeObject({ x: 0.1, y: [1, 'b'] })", "true" },
                           { "j.loadAsObject().x", "0.1" },
                           { "j.loadAsObject().y[1]", "b" },
