@@ -680,6 +680,43 @@ TEST_F (LookAndFeelTest, ADialogButtonHandsItsBackgroundAndTheLooksTextColour)
     EXPECT_FALSE ((bool) last ("drawDialogButton", "down"));
 }
 
+TEST_F (LookAndFeelTest, ADialogButtonsTextIsLeftToItsFunctionEvenOnceTheFunctionHasFailed)
+{
+    compileLook ("laf.registerFunction ('drawDialogButton', function (g, obj) { if (obj.text == 'Fail') undefinedFunction(); });\n"
+                 "const var plain = Content.createLocalLookAndFeel();");
+    const auto scripted = makeLocal(), plain = makeLocal ("plain");
+
+    const auto paintButton = [] (juce::LookAndFeel& look, const juce::String& text)
+    {
+        juce::TextButton button (text);
+        button.setLookAndFeel (&look);
+        button.setSize (80, 24);
+        const auto image = paintToImage (button);
+        button.setLookAndFeel (nullptr);
+        return image;
+    };
+
+    const juce::Image nothing (juce::Image::ARGB, 80, 24, true);
+    EXPECT_TRUE (haveSamePixels (paintButton (*scripted, "OK"), nothing)) << "the function drew nothing, nor did anything else";
+
+    const auto usual = paintButton (*plain, "OK");
+    juce::Image background (juce::Image::ARGB, 80, 24, true);
+    {
+        juce::TextButton button ("OK");
+        button.setSize (80, 24);
+        juce::Graphics g (background);
+        plain->drawButtonBackground (g, button, button.findColour (juce::TextButton::buttonColourId), false, false);
+    }
+
+    ASSERT_FALSE (haveSamePixels (usual, background)) << "the default draws a text over its background";
+
+    paintButton (*scripted, "Fail");
+    ASSERT_TRUE (object().getLastDrawError().isNotEmpty());
+    const auto failed = paintButton (*scripted, "OK");
+    savePicture (failed, "DialogButtonAfterAFailure");
+    EXPECT_TRUE (haveSamePixels (failed, background)) << "the default background, but no text";
+}
+
 TEST_F (LookAndFeelTest, RenderOptionsChangeOnlyWhatTheFunctionSets)
 {
     compileLook ("laf.registerFunction ('getThumbnailRenderOptions', function (obj) { return { displayGain: 2.0 }; });");
