@@ -237,6 +237,7 @@ void GraphicsObject::fillEllipse (const juce::var& area)
 
 void GraphicsObject::drawEllipse (const juce::var& area, float thickness)
 {
+    // A thickness of no number, or an infinite one, would stroke the outline with points of no number.
     record ("drawEllipse", [a = readArea (area), t = sanitised (thickness)] (juce::Graphics& g) { g.drawEllipse (a, t); });
 }
 

@@ -12,7 +12,7 @@ namespace vexa::ScriptingObjects
 namespace
 {
 constexpr float defaultFontSize = 14.0f;
-constexpr int largestImageWidth = 8192;
+constexpr int largestImageWidth = 8192; // a script's width must not ask for an image of gigabytes
 } // namespace
 
 MarkdownObject::ScriptedImageProvider::ScriptedImageProvider (MainController& mainController, MarkdownParser* parserToUse,
@@ -74,6 +74,7 @@ juce::Image MarkdownObject::ScriptedImageProvider::createImage (Entry& entry, fl
     juce::Image image (juce::Image::ARGB, size, size, true);
     const auto square = juce::Rectangle<float> ((float) size, (float) size);
 
+    // A path without extent would be scaled by a division by nought.
     if (entry.path.getBounds() != square && ! entry.path.getBounds().isEmpty())
         entry.path.applyTransform (
             juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (entry.path.getBounds(), square));

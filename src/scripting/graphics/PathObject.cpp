@@ -158,6 +158,7 @@ void PathObject::addArrow (const juce::var& start, const juce::var& end, float t
 
 void PathObject::addStar (const juce::var& centre, int numPoints, float innerRadius, float outerRadius, float startAngle)
 {
+    // A star needs two points at least: JUCE asserts below that.
     if (numPoints > 1)
         path.addStar (point (centre), numPoints, innerRadius, outerRadius, startAngle);
 }

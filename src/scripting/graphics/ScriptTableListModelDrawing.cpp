@@ -125,7 +125,7 @@ void ScriptTableListModel::initialiseListBox (juce::TableListBox& table)
     }
 
     header.setPopupMenuActive (false);
-    table.setHeaderHeight (metadata.getProperty ("HeaderHeight", 24));
+    table.setHeaderHeight (std::max (0, ApiHelpers::toSafeInt (metadata.getProperty ("HeaderHeight", 24))));
     table.setRowHeight (std::max (1, ApiHelpers::toSafeInt (metadata.getProperty ("RowHeight", 20))));
     table.setMultipleSelectionEnabled (metadata.getProperty ("MultiSelection", false));
     table.getViewport()->setScrollOnDragMode (metadata.getProperty ("ScrollOnDrag", false) ? juce::Viewport::ScrollOnDragMode::all

@@ -140,6 +140,7 @@ juce::Image ScriptedLookAndFeel::Laf::createIconImage (MessageWithIcon::Kind kin
     drawObject->setProperty ("type", getKindName (kind));
     drawObject->setProperty ("area", area (image.isValid() ? image.getBounds() : juce::Rectangle<int>()));
 
+    // A kind without an icon has no size to draw into, and JUCE asserts on an image of none.
     if (! image.isValid())
         return image;
 

@@ -572,6 +572,23 @@ TEST_F (Table, ChecksTheEventTypesOfTheValueCallback)
     }
 }
 
+TEST_F (Table, HeaderHeightsAreWholeNumbersEvenFromNaNOrHugeValues)
+{
+    struct Case
+    {
+        const char* height;
+        int expected;
+    };
+
+    for (const auto& c : { Case { "30.7", 30 }, Case { "'28'", 28 }, Case { "Math.sqrt (-1)", 0 }, Case { "-1e300", 0 } })
+    {
+        open ("{ HeaderHeight: " + juce::String (c.height) + " }");
+        juce::TableListBox box;
+        model->initialiseListBox (box);
+        EXPECT_EQ (box.getHeaderHeight(), c.expected) << c.height;
+    }
+}
+
 TEST_F (Table, DrawsItsHeaderRowsAndCells)
 {
     open ("{ Sortable: true, RowHeight: 0, HeaderHeight: 30 }");
