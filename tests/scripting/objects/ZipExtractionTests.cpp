@@ -61,6 +61,35 @@ TEST_F (ZipExtraction, GoesOnWhileTheScriptRecompiles)
     EXPECT_EQ (script->getLastErrorMessage(), "");
 }
 
+#if ! JUCE_WINDOWS
+// A link comes back as a link, and one that would point out of the target folder is refused with its reason.
+TEST_F (ZipExtraction, MakesTheLinksThatStayInsideTheTarget)
+{
+    const auto source = folder / "src";
+    ASSERT_TRUE (source.createDirectory() && source.getChildFile ("one.txt").replaceWithText ("1") && (folder / "x").replaceWithText ("outside"));
+    ASSERT_TRUE (juce::File::createSymbolicLink (source.getChildFile ("inner"), "one.txt", false));
+    ASSERT_TRUE (juce::File::createSymbolicLink (source.getChildFile ("escape"), "../x", false));
+
+    {
+        juce::ZipFile::Builder builder;
+
+        for (const auto* name : { "one.txt", "inner", "escape" })
+            builder.addFile (source.getChildFile (name), 0, name);
+
+        juce::FileOutputStream out (folder / "links.zip");
+        ASSERT_TRUE (builder.writeToStream (out, nullptr));
+    }
+
+    extract ("links.zip");
+    EXPECT_TRUE ((folder / "out/inner").isSymbolicLink());
+    EXPECT_EQ ((folder / "out/inner").loadFileAsString(), "1");
+    EXPECT_FALSE ((folder / "out/escape").existsAsFile() || (folder / "out/escape").isSymbolicLink());
+    // The report before the last is the failing entry's own object, which its start report handed out too.
+    EXPECT_EQ (evaluate ("[reports[reports.length - 2].CurrentFile, reports[reports.length - 2].Error.indexOf('would leave the target folder') > 0]"),
+               "[escape, true]");
+}
+#endif
+
 TEST_F (ZipExtraction, ReportsEachEntryThenTheEnd)
 {
     makeArchive ("a.zip", { { "one.txt", "1" }, { "sub/two.txt", "22" }, { "three.txt", "333" } });
