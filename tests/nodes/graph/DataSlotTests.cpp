@@ -1,4 +1,5 @@
 #include "core/services/XYZProviderRegistry.h"
+#include "data/SliderPackData.h"
 #include "data/Table.h"
 #include "data/ring/SimpleRingBuffer.h"
 #include "nodes/graph/NetworkFixture.h"
@@ -236,6 +237,25 @@ TEST_F (NetworkFixture, ADisplaySlotPassesItsStoredPropertiesToTheBuffer)
 
     slot.getSlotTree().setProperty ("BufferLength", 4096, nullptr);
     EXPECT_EQ ((int) buffer->getProperty ("BufferLength"), 4096);
+}
+
+TEST_F (NetworkFixture, ASliderPackSlotTakesItsStoredSliderCountAndIgnoresOneBelowOne)
+{
+    auto pack = makeNode ("math.pack", "pack");
+    juce::ValueTree stored ("SliderPack", { { "Index", -1 }, { "EmbeddedData", -1 }, { "NumParameters", 8 } });
+    pack.addChild (juce::ValueTree ("ComplexData", {}, { juce::ValueTree ("SliderPacks", {}, { stored }) }), -1, nullptr);
+
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { pack })), false));
+    auto& slot = *dynamic_cast<WrapperNode&> (*network->getNodeWithId ("pack")).getDataSlot();
+    auto* sliders = slot.getSliderPack (0);
+    ASSERT_NE (sliders, nullptr);
+    EXPECT_EQ (sliders->getNumSliders(), 8);
+
+    for (const auto& [count, expected] : std::vector<std::pair<int, int>> { { 0, 8 }, { -3, 8 }, { 5, 5 }, { 1, 1 } })
+    {
+        slot.getSlotTree().setProperty ("NumParameters", count, nullptr);
+        EXPECT_EQ (sliders->getNumSliders(), expected) << "NumParameters " << count;
+    }
 }
 
 TEST_F (AudioFileSlot, OffersTheSampleSetsThatTheControllerKnows)

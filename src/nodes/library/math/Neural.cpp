@@ -33,6 +33,7 @@ void neural<NumVoices>::connectToRuntimeTarget (bool connect, const vexa::runtim
     }
     else
     {
+        // A disconnect offers the source that is connected, so it is matched by that and not by the wanted index.
         if (c.source != connected.source)
             return;
 

@@ -42,6 +42,7 @@ void clone_holder::setParameter (NodeContext* targetNode, dynamic_base::Ptr newT
 
     if (targetNode == nullptr || newTarget == nullptr)
     {
+        // A removed connection drives no clone: the targets of the old one go with it.
         const vexa::SpinReadWriteLock::ScopedWriteLock guard (targetLock);
         cloneTargets.clear();
         return;
