@@ -9,7 +9,9 @@
 
 namespace vexa::test
 {
-/** A processor that owns networks, answers for scripts, and holds one audio file, as a script effect would. */
+/** A processor that owns networks, answers for scripts, and holds one audio file, as a script effect would. Unlike the
+    product's owners of networks, which are plain data holders, it sends forced updates, so the slots' path that picks up
+    an object found later runs here. */
 struct NetworkHolderEffect : Plain<MasterEffectProcessor>, nodalis::DspNetwork::Holder, ScriptHost, plyx::ExternalDataHolderWithForcedUpdate
 {
     explicit NetworkHolderEffect (MainController* controller, bool polyphonic = false)
