@@ -99,5 +99,15 @@ void ComponentDragInfo::mouseDrag (const juce::MouseEvent& e)
             changed->sendRepaintMessage();
 }
 
+void ComponentDragInfo::leaveSourceControl()
+{
+    if (auto* control = areaComponent.getParentComponent(); control != nullptr && control != &view)
+    {
+        const auto area = view.getLocalArea (control, areaComponent.getBounds());
+        view.addChildComponent (areaComponent);
+        areaComponent.setBounds (area);
+    }
+}
+
 void ComponentDragInfo::stop() { dragCallback.call ({ isValid, getTargetId() }); }
 } // namespace vexa

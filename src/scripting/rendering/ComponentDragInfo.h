@@ -26,6 +26,9 @@ public:
     /** Queues the script's callback. */
     void stop();
 
+    /** Keeps the drag going when the controls are built again, as the source's control is about to go. */
+    void leaveSourceControl();
+
 private:
     ComponentDragInfo (ScriptContentComponent&, ScriptPanel& source, juce::Component& control, const juce::var& data);
 

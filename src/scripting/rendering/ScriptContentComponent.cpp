@@ -118,6 +118,8 @@ ScriptContentComponent::~ScriptContentComponent()
     content->removeScreenshotListener (this);
     content->getTextInputBroadcaster().removeListener (this);
 
+    currentDrag.reset();
+
     if (processor == nullptr)
     {
         clearWrappers();
@@ -195,7 +197,12 @@ void ScriptContentComponent::processorDeleted (Processor*)
 
 void ScriptContentComponent::clearWrappers()
 {
-    currentDrag.reset();
+    // A drag outlives the controls, and tells the script where it ended; without a processor there is no script to tell.
+    if (currentDrag != nullptr && processor != nullptr)
+        currentDrag->leaveSourceControl();
+    else
+        currentDrag.reset();
+
     textEditor.reset();
     textInput = nullptr;
     modalOverlay->hide();

@@ -923,6 +923,25 @@ TEST_F (Interface, ADragTellsTheScriptWhereItEnded)
     EXPECT_FALSE (view().isDragAndDropActive());
 }
 
+TEST_F (Interface, ADragUnderWayWhenTheInterfaceIsBuiltAgainStillTellsTheScriptWhereItEnded)
+{
+    open (dragScript);
+    const juce::Component::SafePointer<juce::Component> oldPanel (&control ("p"));
+    WindowMouse mouse (view());
+    mouse.down ({ 10, 10 }).drag ({ 30, 10 });
+    evaluate ("p.startInternalDrag (drag)");
+    ASSERT_TRUE (pumpUntil ([&] { return view().isDragAndDropActive(); }, 10000));
+    mouse.drag ({ 220, 10 });
+
+    script->restoreInterfaceData (script->getScriptingContent()->getContentProperties().createCopy());
+    ASSERT_TRUE (pumpUntil ([&] { return oldPanel == nullptr && view().findControlFor (component ("p").get()) != nullptr; }, 10000));
+    EXPECT_TRUE (view().isDragAndDropActive()) << "the drag goes on over the new controls";
+
+    mouse.up();
+    EXPECT_TRUE (becomes ("heard", "[1target]"));
+    EXPECT_TRUE (pumpUntil ([&] { return ! view().isDragAndDropActive(); }, 10000));
+}
+
 TEST_F (Interface, ADragImageHasTheAreaOfItsDataSitsAtItsOffsetAndIsPaintedAtTheZoomOfTheWindow)
 {
     // Red, with a blue stripe half a pixel wide at the left.
