@@ -12,6 +12,7 @@
 #include "support/Xlib.h"
 #include "ui/controls/MouseCallbackComponent.h"
 #include "ui/controls/VxComboBox.h"
+#include "ui/controls/VxSlider.h"
 #include "ui/controls/VxToggleButton.h"
 #include "ui/style/Fonts.h"
 #include "ui/widgets/ComponentTree.h"
@@ -64,7 +65,7 @@ TEST_F (Interface, AKnobShowsItsFrameAndDrivesItsModule)
     EXPECT_TRUE (pumpUntil ([&] { return findPopup() == nullptr; }));
 }
 
-TEST_F (Interface, AFilmstripKnobTurnsBothWaysAndIsRebuiltOnlyForAnotherImageCountOrScale)
+TEST_F (Interface, AFilmstripKnobTurnsByItsDragDirectionAndIsRebuiltOnlyForAnotherImageCountOrScale)
 {
     // Ten frames stacked, each with its number times 20 as its red.
     const TemporaryFolder folder;
@@ -80,16 +81,23 @@ TEST_F (Interface, AFilmstripKnobTurnsBothWaysAndIsRebuiltOnlyForAnotherImageCou
              const var strip = ")" + strip + R"(";
              Content.setPropertiesFromJSON ("bar", { numStrips: 10, filmstripImage: strip, style: "Horizontal", showTextBox: true });
              Content.setPropertiesFromJSON ("upDown", { width: 40, height: 40, numStrips: 10, filmstripImage: strip,
-                                                        dragDirection: "Vertical" });
+                                                        dragDirection: "Vertical", showTextBox: false });
              Content.getComponent ("plain").set ("dragDirection", "Vertical");)");
 
-    for (const auto* name : { "bar", "upDown" })
+    // A filmstrip is drawn as a knob whatever the style, and has no text box to place.
+    for (const auto& [name, style, typedEntry] : { std::tuple { "bar", juce::Slider::RotaryHorizontalVerticalDrag, true },
+                                                   { "upDown", juce::Slider::RotaryVerticalDrag, false },
+                                                   { "plain", juce::Slider::RotaryVerticalDrag, true } })
     {
-        EXPECT_EQ (control<juce::Slider> (name).getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag) << name;
-        EXPECT_EQ (control<juce::Slider> (name).getTextBoxPosition(), juce::Slider::NoTextBox) << name;
+        auto& slider = control<VxSlider> (name);
+        auto& typing = static_cast<SliderWithShiftTextBox&> (slider);
+        EXPECT_EQ (slider.getSliderStyle(), style) << name;
+        EXPECT_EQ (typing.showTextBox(), typedEntry) << name;
+        typing.commitTextBox (false);
     }
 
-    EXPECT_EQ (control<juce::Slider> ("plain").getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+    EXPECT_EQ (control<juce::Slider> ("bar").getTextBoxPosition(), juce::Slider::NoTextBox);
+    EXPECT_EQ (control<juce::Slider> ("upDown").getTextBoxPosition(), juce::Slider::NoTextBox);
     script->setAttribute (1, 1.0f, juce::sendNotificationAsync);
     ASSERT_TRUE (pumpUntil ([&] { return colourAt (120, 20).getRed() == 180; }, 10000));
 
@@ -109,7 +117,7 @@ TEST_F (Interface, AFilmstripKnobTurnsBothWaysAndIsRebuiltOnlyForAnotherImageCou
     const auto picture = paintToImage (view());
     savePicture (picture, "filmstrip");
     EXPECT_EQ (picture.getPixelAt (120, 20), colourAt (300, 200)) << "the background";
-    EXPECT_EQ (control<juce::Slider> ("upDown").getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_EQ (control<juce::Slider> ("upDown").getSliderStyle(), juce::Slider::RotaryVerticalDrag) << "a new image keeps the direction";
 }
 
 TEST_F (Interface, AButtonDrawsItsFilmstripJoinsItsRadioGroupAndLearnsAsItsLastSwitchSays)

@@ -136,20 +136,20 @@ private:
         lastFilmstrip = std::move (setUp);
         applyFilmstrip();
         control.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-        control.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        control.setSliderStyle (getKnobStyle());
     }
 
     void applyStyle()
     {
-        // A filmstrip turns both ways, and has no text box to place.
-        if (model.getFilmstripImage().isValid())
-            return;
-
         const auto style = model.getSliderStyle();
         const bool hasTextBox = getProperty (ScriptSlider::showTextBox);
+        control.enableShiftTextInput (hasTextBox);
+
+        // A filmstrip is drawn as a knob whatever the style, and has no text box to place.
+        if (model.getFilmstripImage().isValid())
+            return control.setSliderStyle (getKnobStyle());
 
         control.setSliderStyle (style == juce::Slider::RotaryHorizontalVerticalDrag ? getKnobStyle() : style);
-        control.enableShiftTextInput (hasTextBox);
 
         if (control.isTwoValue())
             control.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
