@@ -324,7 +324,7 @@ void Wrapper::showValuePopup()
     if (tile == nullptr)
         return;
 
-    // It may still be running from the edit before.
+    // It may still be running from the edit before, and would take the popup away in the middle of this one.
     popupTimer.stopTimer();
 
     if (valuePopup == nullptr)
@@ -332,6 +332,11 @@ void Wrapper::showValuePopup()
         valuePopup = std::make_unique<ValuePopup> ([this] { return view.getValuePopupProperties(); }, [this] { return getValuePopupText(); });
         valuePopup->setAlwaysOnTop (true);
         tile->addAndMakeVisible (*valuePopup);
+    }
+    else
+    {
+        // Kept from the edit before: it is placed by the size of what it shows now.
+        valuePopup->updateText();
     }
 
     const auto area = tile->getLocalArea (ownedControl.get(), ownedControl->getLocalBounds());

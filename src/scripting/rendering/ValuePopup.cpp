@@ -48,11 +48,11 @@ ValuePopup::ValuePopup (std::function<Properties::Ptr()> lookSource, std::functi
 {
     setInterceptsMouseClicks (false, false);
     shadower.setOwner (this);
-    timerCallback();
+    updateText();
     startTimer (30);
 }
 
-void ValuePopup::timerCallback()
+void ValuePopup::updateText()
 {
     const auto text = fetchText();
     const auto look = fetchLook();

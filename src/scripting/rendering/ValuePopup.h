@@ -56,10 +56,13 @@ public:
     ValuePopup (std::function<Properties::Ptr()> lookSource, std::function<juce::String()> textSource);
 
     const juce::String& getText() const noexcept { return currentText; }
+
+    /** Takes the text to show now, and the size for it. Also done every 30 ms. */
+    void updateText();
     void paint (juce::Graphics&) override;
 
 private:
-    void timerCallback() override;
+    void timerCallback() override { updateText(); }
 
     const std::function<Properties::Ptr()> fetchLook;
     const std::function<juce::String()> fetchText;

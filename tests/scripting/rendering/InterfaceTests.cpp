@@ -54,8 +54,15 @@ TEST_F (Interface, AKnobShowsItsFrameAndDrivesItsModule)
     EXPECT_NEAR (findPopup()->getBounds().getCentreX(), 120, 1);
     EXPECT_TRUE (pumpUntil ([&] { return findPopup()->getText() == juce::String (gain->gain.load(), 2); }, 10000));
 
-    // The popup of a drag that follows at once outlasts the timer of the one before.
-    mouse.up().down ({ 105, 135 }).drag ({ 105, 125 });
+    // The popup of a drag that follows at once outlasts the timer of the one before, and is placed by what it shows now.
+    auto& knob = control<juce::Slider> ("k");
+    mouse.up();
+    knob.setValue (knob.getMinimum(), juce::dontSendNotification);
+    mouse.down ({ 105, 135 });
+    ASSERT_NE (findPopup(), nullptr);
+    EXPECT_EQ (findPopup()->getText(), knob.getTextFromValue (knob.getMinimum()));
+    EXPECT_NEAR (findPopup()->getBounds().getCentreX(), 120, 1);
+    mouse.drag ({ 105, 125 });
     auto hasWaited = false;
     juce::Timer::callAfterDelay (300, [&] { hasWaited = true; });
     ASSERT_TRUE (pumpUntil ([&] { return hasWaited; }));
