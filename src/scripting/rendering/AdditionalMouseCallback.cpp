@@ -37,7 +37,7 @@ void AdditionalMouseCallback::report (const juce::MouseEvent& e, Level needed, A
     if (level < needed)
         return;
 
-    // A new object each time, since the listener may keep it.
+    // A new object each time: one reused would be written over under a listener that kept it, or whose call is delayed.
     auto event = MouseCallbackComponent::createMouseEventObject (control, e.getEventRelativeTo (&control), level, action, enterState);
 
     for (auto* c = e.eventComponent; c != nullptr; c = c->getParentComponent())
@@ -89,6 +89,7 @@ void AdditionalMouseCallback::showPopupMenu()
     if (data.callable.get() == nullptr)
         return;
 
+    // Through the prompts, asynchronously: a menu shown at once would run a message loop of its own inside the host's call.
     scriptComponent.getMainController()->getPrompts().chooseFromMenu (createMenu(), &control,
                                                                       [self = juce::WeakReference (this)] (int id)
                                                                       {

@@ -237,6 +237,7 @@ void ScriptContentComponent::verifyMacroConnections (const ScriptComponent::List
         auto* macro = macros->getMacroControlData (macros->getMacroControlIndexForProcessorParameter (processor, index));
         const auto connection = macro != nullptr ? macro->getParameterWithProcessorAndIndex (processor, index) : nullptr;
 
+        // A custom automation slot's index is no component's, and its connection is not the component's to drop.
         if (connection != nullptr && ! connection->isCustomAutomation()
             && connection->getParameterName() != components[(size_t) index]->getName().toString())
         {

@@ -239,6 +239,7 @@ private:
                                  : centred.withY (area.getBottom() + (control.isBar() ? 10 : 0));
     }
 
+    // On the stand-in range of 0 to 1 it would send its attribute values that the script never meant; a usable range frees it.
     bool canBeEnabled() const override { return hasUsableRange; }
 
     static constexpr double lastTempoIndex = 18.0;
