@@ -4,6 +4,7 @@
 #include "core/controller/files/FrontendHandler.h"
 #include "scripting/graphics/ScriptedLookAndFeel.h"
 #include "scripting/language/debug/DebugEntries.h"
+#include "scripting/language/objects/ApiHelpers.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "ui/debugging/EntryIdentity.h"
 
@@ -13,9 +14,6 @@ using Token = vxed::TokenCollection::Token;
 
 namespace
 {
-const juce::StringArray globalApiClassNames { "Engine", "Console", "Content", "Colours", "Sampler", "Synth",
-                                              "Math",   "Settings", "Server", "FileSystem", "Message", "Date" };
-
 DocLink makeApiLink (const juce::String& className, const juce::String& methodName)
 {
     return { juce::File(), "scripting/scripting-api/" + makeDocLinkPart (className) + "#" + makeDocLinkPart (methodName) + "/" };
@@ -37,7 +35,11 @@ bool isFilteredOut (const juce::String& text)
 }
 } // namespace
 
-bool isGlobalApiClassName (const juce::String& name) { return globalApiClassNames.contains (name); }
+bool isGlobalApiClassName (const juce::String& name)
+{
+    static const auto names = ApiHelpers::globalObjectNames();
+    return names.contains (name);
+}
 
 //==============================================================================
 VexaJavascriptEngine::TokenProvider::ApiToken::ApiToken (const juce::Identifier& classId, const juce::ValueTree& method)
