@@ -192,6 +192,7 @@ void ScriptContentComponent::processorDeleted (Processor*)
                          {
                              self.processor = nullptr;
                              self.clearWrappers();
+                             self.setEnabled (false);
                          });
 }
 

@@ -938,6 +938,20 @@ TEST_F (Interface, ADragTellsTheScriptWhereItEnded)
     EXPECT_FALSE (view().isDragAndDropActive());
 }
 
+TEST_F (Interface, AViewWhoseProcessorIsGoneIsEmptyAndTakesNoInput)
+{
+    recompile (R"(Content.addButton ("b", 10, 10);)");
+    ScriptContentComponent view (*script);
+    view.setSize (400, 300);
+    ASSERT_NE (view.findControlFor (component ("b").get()), nullptr);
+    EXPECT_TRUE (view.isEnabled());
+
+    chain().getMidiProcessorChain().getHandler()->remove (std::exchange (script, nullptr));
+    ASSERT_TRUE (pumpUntil ([&] { return view.getProcessor() == nullptr; }, 10000));
+    EXPECT_FALSE (view.isEnabled());
+    EXPECT_TRUE (std::none_of (view.getChildren().begin(), view.getChildren().end(), [] (auto* child) { return child->isVisible(); }));
+}
+
 TEST_F (Interface, ADragUnderWayWhenTheInterfaceIsBuiltAgainStillTellsTheScriptWhereItEnded)
 {
     open (dragScript);
