@@ -659,6 +659,44 @@ TEST_F (Interface, APanelShowsTheScriptsCursorAsSoonAsItIsShownAndEachNewOneAfte
     EXPECT_TRUE (pumpUntil ([&] { return control->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::PointingHandCursor); }));
 }
 
+TEST_F (Interface, AControlTakesTheCursorOfTheNearestPanelAroundIt)
+{
+    recompile (R"(const var outer = Content.addPanel ("outer", 0, 0);
+                  outer.setMouseCursor ("CrosshairCursor", 0xffffffff, [0, 0]);
+                  Content.addKnob ("inside", 0, 0);
+                  Content.setPropertiesFromJSON ("inside", { parentComponent: "outer" });
+                  const var inner = Content.addPanel ("inner", 0, 0);
+                  Content.setPropertiesFromJSON ("inner", { parentComponent: "outer" });
+                  Content.addKnob ("deeper", 0, 0);
+                  Content.setPropertiesFromJSON ("deeper", { parentComponent: "inner" });
+                  Content.addKnob ("alone", 200, 0);
+                  const var icon = Content.createPath();
+                  icon.addRectangle ([0, 0, 10, 10]);
+                  const var drawn = Content.addPanel ("drawn", 200, 100);
+                  drawn.setMouseCursor (icon, 0xffff0000, [0.5, 0.5]);)");
+
+    ScriptContentComponent shown (*script);
+    const auto cursorOf = [&] (const char* name) { return shown.findControlFor (component (name).get())->getMouseCursor(); };
+
+    for (const auto& [name, cursor] : { std::pair { "inside", juce::MouseCursor (juce::MouseCursor::CrosshairCursor) },
+                                        { "deeper", juce::MouseCursor (juce::MouseCursor::NormalCursor) }, // the panel between sets its own
+                                        { "alone", juce::MouseCursor() } })
+        EXPECT_EQ (cursorOf (name), cursor) << name;
+
+    for (int type = 0; type < juce::MouseCursor::NumStandardCursorTypes; ++type)
+        EXPECT_NE (cursorOf ("drawn"), juce::MouseCursor ((juce::MouseCursor::StandardCursorType) type)) << "a path draws its own cursor";
+}
+
+TEST_F (Interface, TheViewTakesTheHeightOfEachNewInterfaceAndKeepsItsWidth)
+{
+    open (R"(Content.addButton ("b", 10, 10);)");
+    view().setBounds (5, 0, 350, 300);
+
+    compile (R"(Content.makeFrontInterface (400, 180); Content.addButton ("b", 10, 10);)");
+    ASSERT_TRUE (pumpUntil ([&] { return view().findControlFor (component ("b").get()) != nullptr; }, 10000));
+    EXPECT_EQ (view().getBounds(), juce::Rectangle (5, 0, 350, 180));
+}
+
 TEST_F (Interface, APanelPaintsItsRoutineAndHearsTheMouse)
 {
     open (R"(const var p = Content.addPanel ("p", 10, 10);
