@@ -277,11 +277,17 @@ void ScriptExpansionHandler::expansionInstallStarted (const juce::File& folder, 
 
 void ScriptExpansionHandler::reportInstall (const juce::var& state)
 {
-    const std::scoped_lock guard (callbackLock);
-
     // The queued call finds out whether the function still lives: a compilation may be ending its engine meanwhile.
-    if (installCallback.wasMadeWithFunction())
-        installCallback.callWithOneArg (state);
+    if (const auto callback = copyCallback (installCallback); callback.wasMadeWithFunction())
+        callback.callWithOneArg (state);
+}
+
+WeakCallbackHolder ScriptExpansionHandler::copyCallback (const WeakCallbackHolder& holder) const
+{
+    // Called outside the lock: a call from the message thread may run at once under the script lock, which a script that
+    // sets a function holds while it waits for this lock.
+    const std::scoped_lock guard (callbackLock);
+    return holder;
 }
 
 juce::var ScriptExpansionHandler::makeReference (Expansion* expansion) const
@@ -327,20 +333,16 @@ void ScriptExpansionHandler::setCallback (WeakCallbackHolder& holder, const juce
 
 void ScriptExpansionHandler::currentExpansionChanged (Expansion* expansion)
 {
-    const std::scoped_lock guard (callbackLock);
-
     // The queued call finds out whether the function still lives: this comes on the message thread, while a compilation
     // may be ending its engine on the scripting thread.
-    if (expansionCallback.wasMadeWithFunction())
-        expansionCallback.callWithOneArg (makeReference (expansion));
+    if (const auto callback = copyCallback (expansionCallback); callback.wasMadeWithFunction())
+        callback.callWithOneArg (makeReference (expansion));
 }
 
 void ScriptExpansionHandler::logMessage (const juce::String& text, bool /*isCritical*/)
 {
-    const std::scoped_lock guard (callbackLock);
-
     // As for the expansion callback, whether the function still lives is for the queued call to find out.
-    if (errorFunction.wasMadeWithFunction())
-        errorFunction.callWithString (text);
+    if (const auto callback = copyCallback (errorFunction); callback.wasMadeWithFunction())
+        callback.callWithString (text);
 }
 } // namespace vexa::ScriptingObjects

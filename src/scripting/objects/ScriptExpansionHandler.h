@@ -50,6 +50,7 @@ private:
     bool setCurrentExpansion (const juce::var& nameOrReference);
     /** A value that is no function leaves the earlier one in place. */
     void setCallback (WeakCallbackHolder&, const juce::var& function, const juce::Identifier& name);
+    WeakCallbackHolder copyCallback (const WeakCallbackHolder&) const;
 
     void currentExpansionChanged (Expansion*) override;
     void logMessage (const juce::String&, bool isCritical) override;
@@ -58,7 +59,7 @@ private:
 
     MainController& controller;
     ExpansionHandler& handler;
-    std::mutex callbackLock;
+    mutable std::mutex callbackLock;
     WeakCallbackHolder errorFunction, expansionCallback, installCallback;
     bool hasErrorFunction = false, hasExpansionCallback = false;
     std::unique_ptr<InstallState> installState;

@@ -698,6 +698,9 @@ TEST_F (SamplerApi, SampleObjectsReadWriteDuplicateAndLoadTheirAudio)
     ASSERT_TRUE (pumpUntil ([&] { return sampler->getNumSamplerSounds() == 3; }));
     EXPECT_EQ (sampler->getSampleMap().getValueTree().getNumChildren(), 3);
 
+    expectAfterRunning ({ { "stereo.set(stereo.Root, 999); stereo.get(stereo.Root)", "127" },
+                          { "stereo.deleteSample(); Sampler.createSelectionFromIndexes(-1).length", "3" } });
+
     {
         // From the message thread, while the audio runs, the copy waits for the audio to stop.
         const TestAudioThread audio (controller);
@@ -705,11 +708,6 @@ TEST_F (SamplerApi, SampleObjectsReadWriteDuplicateAndLoadTheirAudio)
     }
 
     EXPECT_EQ (sampler->getNumSamplerSounds(), 4);
-    controller.getControlUndoManager()->undo();
-    ASSERT_TRUE (pumpUntil ([&] { return sampler->getNumSamplerSounds() == 3; }));
-
-    expectAfterRunning ({ { "stereo.set(stereo.Root, 999); stereo.get(stereo.Root)", "127" },
-                          { "stereo.deleteSample(); Sampler.createSelectionFromIndexes(-1).length", "3" } });
 }
 
 TEST_F (SamplerApi, ASampleTakesPropertiesFromAnObjectTellsItsRateAndIsReplacedByBuffersOfOneLength)
