@@ -72,6 +72,93 @@ TEST_F (Interface, AKnobShowsItsFrameAndDrivesItsModule)
     EXPECT_TRUE (pumpUntil ([&] { return findPopup() == nullptr; }));
 }
 
+TEST_F (Interface, AKnobTakesItsRangeSensitivityAndTooltipFromTheScript)
+{
+    open (R"(const var knobs = { tempo: { mode: "TempoSync", min: -5, max: 40 },
+                                 tooWide: { min: 0, max: 200000 },
+                                 skewed: { min: 0, max: 100, stepSize: 1, middlePosition: 10, defaultValue: 20, suffix: " Hz" },
+                                 unskewed: { min: -10, max: 10, stepSize: 1, mouseSensitivity: 0.001 },
+                                 slow: { mouseSensitivity: 2.0, tooltip: "at {VALUE}" } };
+             for (name in knobs) { Content.addKnob (name, 0, 0); Content.setPropertiesFromJSON (name, knobs[name]); })");
+
+    struct Case
+    {
+        const char* name;
+        VxSlider::Mode mode;
+        double min, max, interval, centre; // the value half way along
+        bool enabled;
+        int sensitivity;
+    };
+
+    // The slider's own sensitivity is 250 pixels; -1 as middle position stands for none.
+    for (const auto& knob : { Case { "tempo", VxSlider::Mode::TempoSync, 0.0, 18.0, 1.0, 9.0, true, 250 },
+                              Case { "tooWide", VxSlider::Mode::Linear, 0.0, 1.0, 0.0, 0.5, false, 250 },
+                              Case { "skewed", VxSlider::Mode::Linear, 0.0, 100.0, 1.0, 10.0, true, 250 },
+                              Case { "unskewed", VxSlider::Mode::Linear, -10.0, 10.0, 1.0, 0.0, true, 1 },
+                              Case { "slow", VxSlider::Mode::Linear, 0.0, 1.0, 0.01, 0.5, true, 500 } })
+    {
+        auto& slider = control<VxSlider> (knob.name);
+        EXPECT_EQ (slider.getMode(), knob.mode) << knob.name;
+        EXPECT_EQ (slider.getMinimum(), knob.min) << knob.name;
+        EXPECT_EQ (slider.getMaximum(), knob.max) << knob.name;
+
+        if (knob.interval > 0.0)
+        {
+            EXPECT_DOUBLE_EQ (slider.getInterval(), knob.interval) << knob.name;
+        }
+
+        EXPECT_NEAR (slider.valueToProportionOfLength (knob.centre), 0.5, 1.0e-6) << knob.name;
+        EXPECT_EQ (slider.isEnabled(), knob.enabled) << knob.name;
+        EXPECT_EQ (slider.getMouseDragSensitivity(), knob.sensitivity) << knob.name;
+    }
+
+    auto& skewed = control<VxSlider> ("skewed");
+    EXPECT_TRUE (skewed.isDoubleClickReturnEnabled());
+    EXPECT_EQ (skewed.getDoubleClickReturnValue(), 20.0);
+    EXPECT_TRUE (skewed.getTextFromValue (20.0).endsWith (" Hz"));
+
+    // The tooltip follows the value.
+    auto& slow = control<VxSlider> ("slow");
+    EXPECT_EQ (slow.getTooltip(), "at " + slow.getTextFromValue (slow.getValue()));
+    slow.setValue (0.75, juce::sendNotificationSync);
+    EXPECT_EQ (slow.getTooltip(), "at " + slow.getTextFromValue (0.75));
+}
+
+TEST_F (Interface, AKnobsValuePopupSitsOnTheSideItNames)
+{
+    open (R"(for (side in { Left: 0, Right: 0, Below: 0 }) { Content.addKnob (side, 0, 0); }
+             Content.setPropertiesFromJSON ("Left", { x: 150, y: 100, width: 40, height: 40, showValuePopup: "Left" });
+             Content.setPropertiesFromJSON ("Right", { x: 150, y: 200, width: 40, height: 40, showValuePopup: "Right" });
+             Content.setPropertiesFromJSON ("Below", { x: 250, y: 100, width: 100, height: 20, style: "Horizontal", showValuePopup: "Below" });)");
+
+    WindowMouse mouse (view());
+
+    for (const auto* name : { "Left", "Right", "Below" })
+    {
+        const auto area = control (name).getBounds();
+        mouse.down (area.getCentre().toFloat());
+        ASSERT_NE (findPopup(), nullptr) << name;
+        const auto popup = findPopup()->getBounds();
+        savePicture (paintToImage (*window), juce::String ("popup") + name);
+
+        if (juce::String (name) == "Below")
+        {
+            EXPECT_EQ (popup.getY(), area.getBottom() + 10) << "a bar leaves room";
+            EXPECT_NEAR (popup.getCentreX(), area.getCentreX(), 1);
+        }
+        else
+        {
+            EXPECT_EQ (juce::String (name) == "Left" ? popup.getRight() : popup.getX(),
+                       juce::String (name) == "Left" ? area.getX() - 10 : area.getRight() + 10)
+                << name;
+            EXPECT_NEAR (popup.getCentreY(), area.getCentreY(), 1) << name;
+        }
+
+        mouse.up();
+        ASSERT_TRUE (pumpUntil ([&] { return findPopup() == nullptr; }, 10000));
+    }
+}
+
 TEST_F (Interface, AFilmstripKnobTurnsByItsDragDirectionAndIsRebuiltOnlyForAnotherImageCountOrScale)
 {
     // Ten frames stacked, each with its number times 20 as its red.
