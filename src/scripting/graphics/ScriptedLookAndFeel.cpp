@@ -77,13 +77,6 @@ static_assert (std::size (hookNames) == (size_t) ScriptedLookAndFeel::Hook::numH
 
 thread_local int paintReadsOnThisThread = 0;
 
-SpinReadWriteLock* findPaintLock (MainController* controller)
-{
-    // Found, never made: an object that goes while the controller shuts down must not start a new pool.
-    auto* pool = controller != nullptr ? controller->getServices().find<JavascriptThreadPool>() : nullptr;
-    return pool != nullptr ? &pool->getLookupLock() : nullptr;
-}
-
 /** Holds the paint lock for writing if no other thread writes; a thread that writes already goes on under its lock, and
     one that reads it while it runs a script goes on without. */
 class ScopedWriter
@@ -152,12 +145,15 @@ ScriptedLookAndFeel::~ScriptedLookAndFeel()
     functions = juce::var();
     graphicsCache.clear();
     loadedImages.clear();
-
-    // Under the lock, which a local look reads while it takes hold of its object.
-    masterReference.clear();
 }
 
-SpinReadWriteLock* ScriptedLookAndFeel::getPaintLock() const { return findPaintLock (getMainController()); }
+SpinReadWriteLock* ScriptedLookAndFeel::getPaintLock() const
+{
+    // Found, never made: an object that goes while the controller shuts down must not start a new pool.
+    auto* controller = getMainController();
+    auto* pool = controller != nullptr ? controller->getServices().find<JavascriptThreadPool>() : nullptr;
+    return pool != nullptr ? &pool->getLookupLock() : nullptr;
+}
 
 //==============================================================================
 void ScriptedLookAndFeel::registerFunction (const juce::var& name, const juce::var& function)
@@ -501,15 +497,17 @@ juce::Font ScriptedLookAndFeel::Laf::getAlertWindowFont()
 }
 
 //==============================================================================
-ScriptedLookAndFeel::LocalLaf::LocalLaf (ScriptedLookAndFeel& target) : Laf (target.getMainController()), object (&target) {}
+ScriptedLookAndFeel::LocalLaf::LocalLaf (ScriptedLookAndFeel& target) : Laf (target.getMainController()), object (&target)
+{
+    ++target.numLocalLooks;
+}
 
-ScriptedLookAndFeel::LocalLaf::~LocalLaf() = default;
+ScriptedLookAndFeel::LocalLaf::~LocalLaf() { --object->numLocalLooks; }
 
 ScriptedLookAndFeel::Ptr ScriptedLookAndFeel::LocalLaf::getScriptObject() const
 {
-    // A compilation destroys the old script's objects while it writes: taking hold of one then could bring back an object
-    // whose count has reached nought, and delete it twice. This paint draws the defaults instead.
-    const SpinReadWriteLock::ScopedTryReadLock reading (findPaintLock (getMainController()));
-    return reading ? object.get() : nullptr;
+    // Held by its looks alone, the object has gone for the script.
+    return object->getReferenceCount() > object->numLocalLooks ? object : nullptr;
 }
+
 } // namespace vexa::ScriptingObjects

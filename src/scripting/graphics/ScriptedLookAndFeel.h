@@ -194,6 +194,7 @@ private:
     std::vector<LoadedImageEntry> loadedImages;
     juce::String lastDrawError;
     const bool global;
+    std::atomic<int> numLocalLooks { 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptedLookAndFeel)
 };
@@ -347,18 +348,22 @@ public:
 
 };
 
-/** One control's scripted look, bound weakly to its object: once that has gone, it draws the defaults. */
+/** One control's scripted look. Once the script has let go of its object, it draws the defaults.
+
+    It keeps the object alive, since a weak reference taken back on the message thread could raise the count of an object
+    that another thread had just let go of, and so delete it twice. The object goes with the last look that holds it.
+*/
 class ScriptedLookAndFeel::LocalLaf final : public ScriptedLookAndFeel::Laf
 {
 public:
     explicit LocalLaf (ScriptedLookAndFeel&);
     ~LocalLaf() override;
 
-    /** Null once the object has gone, or while another thread may be destroying it. */
+    /** Null once nothing but local looks holds the object. */
     Ptr getScriptObject() const override;
 
 private:
-    const juce::WeakReference<ScriptedLookAndFeel> object;
+    const Ptr object;
 };
 } // namespace ScriptingObjects
 } // namespace vexa

@@ -379,10 +379,8 @@ TEST_F (LookAndFeelTest, DrawObjectsTakeTheComponentsPropertiesButNeverOverTheir
 
 TEST_F (LookAndFeelTest, OneGraphicsObjectForEachComponentAndNameEachReplayingItsOwn)
 {
-    compile ("var colour = 0xFFFF0000;\nconst var laf = Engine.createGlobalScriptLookAndFeel();\n"
-             "laf.registerFunction ('drawToggleButton', function (g, obj) { g.fillAll (colour); });");
-    const auto look = std::make_unique<ScriptedLookAndFeel::Laf> (&controller);
-    const auto local = makeLocal();
+    compileLook ("var colour = 0xFFFF0000; laf.registerFunction ('drawToggleButton', function (g, obj) { g.fillAll (colour); });");
+    auto look = makeLocal();
 
     juce::ToggleButton a, b;
 
@@ -414,9 +412,6 @@ TEST_F (LookAndFeelTest, OneGraphicsObjectForEachComponentAndNameEachReplayingIt
     run ("colour = 0xFF0000FF;");
     EXPECT_TRUE (isRed (paintToImage (a)));
     EXPECT_EQ (paintToImage (b).getPixelAt (2, 2), juce::Colour (0xff00ff00));
-
-    // A local look does not reach for its object then, which the compilation may be destroying: it draws the defaults.
-    EXPECT_EQ (local->getScriptObject().get(), nullptr);
     release = true;
     writer.join();
 
@@ -529,7 +524,8 @@ TEST_F (LookAndFeelTest, ALocalLookNeverTakesHoldOfAnObjectThatAnotherThreadIsDe
     for (int round = 0; round < 200; ++round)
     {
         ScriptedLookAndFeel::Ptr target = new ScriptedLookAndFeel (module, &controller, false);
-        const ScriptedLookAndFeel::LocalLaf look (*target);
+        const juce::WeakReference<ScriptedLookAndFeel> weak (target.get());
+        auto look = std::make_unique<ScriptedLookAndFeel::LocalLaf> (*target);
         std::atomic<bool> dropped { false };
 
         // As a compilation drops the old script's objects while the interface still paints with their looks.
@@ -543,10 +539,13 @@ TEST_F (LookAndFeelTest, ALocalLookNeverTakesHoldOfAnObjectThatAnotherThreadIsDe
 
         // Holding it must never raise a count that has reached nought: the object would be deleted twice.
         while (! dropped)
-            look.getScriptObject();
+            look->getScriptObject();
 
         other.join();
-        EXPECT_EQ (look.getScriptObject().get(), nullptr);
+        EXPECT_EQ (look->getScriptObject().get(), nullptr) << "the script has let go of it";
+        EXPECT_NE (weak.get(), nullptr);
+        look.reset();
+        EXPECT_EQ (weak.get(), nullptr) << "it went with its last look";
     }
 }
 
