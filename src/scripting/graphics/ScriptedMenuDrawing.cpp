@@ -91,7 +91,7 @@ void ScriptedLookAndFeel::Laf::drawPopupMenuItem (juce::Graphics& g, const juce:
                          text);
 
             const auto* drawn = dynamic_cast<const juce::DrawablePath*> (icon);
-            o.setProperty ("path", drawn != nullptr ? makePath (*this, drawn->getPath()) : juce::var());
+            o.setProperty ("path", drawn != nullptr ? makePath (*this, drawn->getPath()) : juce::var::undefined());
         },
         [&]
         {

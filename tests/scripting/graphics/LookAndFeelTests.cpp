@@ -716,6 +716,31 @@ TEST_F (LookAndFeelTest, ADialogButtonsTextIsLeftToItsFunctionEvenOnceTheFunctio
     EXPECT_TRUE (haveSamePixels (failed, background)) << "the default background, but no text";
 }
 
+TEST_F (LookAndFeelTest, PresetBrowserTagsHandTheirStateAndMenuItemsTheirIconsPath)
+{
+    compileLook ("keep ('drawPresetBrowserTag'); keep ('drawPopupMenuItem');");
+    auto look = makeLocal();
+    juce::Image image (juce::Image::ARGB, 60, 20, true);
+    juce::Graphics g (image);
+
+    for (const bool active : { true, false })
+    {
+        look->drawPresetBrowserTag (g, false, active, ! active, "Warm", { 0, 0, 60, 20 });
+        EXPECT_EQ ((bool) last ("drawPresetBrowserTag", "value"), active);
+        EXPECT_EQ ((bool) last ("drawPresetBrowserTag", "selected"), ! active);
+    }
+
+    juce::Path triangle;
+    triangle.addTriangle (0.0f, 0.0f, 10.0f, 0.0f, 5.0f, 8.0f);
+    juce::DrawablePath icon;
+    icon.setPath (triangle);
+    look->drawPopupMenuItem (g, { 0, 0, 60, 20 }, false, true, false, false, false, "Item", {}, &icon, nullptr);
+    EXPECT_EQ (text ("last.drawPopupMenuItem.path.getBounds (1.0).join (',')"), "0.0,0.0,10.0,8.0") << "a copy of the icon's path";
+
+    look->drawPopupMenuItem (g, { 0, 0, 60, 20 }, false, true, false, false, false, "Item", {}, nullptr, nullptr);
+    EXPECT_EQ (text ("typeof last.drawPopupMenuItem.path"), "undefined") << "no icon, no path";
+}
+
 TEST_F (LookAndFeelTest, RenderOptionsChangeOnlyWhatTheFunctionSets)
 {
     compileLook ("laf.registerFunction ('getThumbnailRenderOptions', function (obj) { return { displayGain: 2.0 }; });");
