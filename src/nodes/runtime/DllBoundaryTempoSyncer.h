@@ -46,6 +46,6 @@ public:
 private:
     std::atomic<double> bpm { 120.0 }, ppqPosition { 0.0 };
     std::atomic<bool> isPlaying { false };
-    vexa::WeakListenerList<TempoListener> tempoListeners;
+    vexa::WeakListenerList<TempoListener> tempoListeners; // unbounded: in a fixed number of slots the last ones replaced each other
 };
 } // namespace plyx::Types

@@ -37,7 +37,7 @@ private:
     {
         NodeRef node;
         Error error;
-        juce::String message;
+        juce::String message; // each entry its own: one for the list showed a node's text on another's error, and any clear erased it
     };
 
     void announceLastEntry();

@@ -803,6 +803,38 @@ TEST_F (Node, AReceiveAddsWhatItsSendWroteLastTimesItsFeedback)
     EXPECT_EQ (process (makeConstant (1, 8, 0.5f)).getSample (0, 3), 0.5f);
 }
 
+TEST_F (Node, AReceiveReadsOnFromWhereItStoppedWhateverTheBlockLength)
+{
+    using Send = routing::send<cable::dynamic>;
+    using Receive = routing::receive<cable::dynamic>;
+
+    OpaqueNode sender;
+    auto& send = sender.create<Send>();
+    sender.prepare ({ 44100.0, 512, 1, &handler });
+    auto& receive = create<Receive> (44100.0, 512, 1);
+    receive.connect (&send.cable);
+    set ("Feedback", 1.0);
+
+    // Each block goes through the receive first and the send after it, as on a feedback path.
+    const auto signal = makeNoise (1, 512 + 100 + 100 + 312, 3);
+    juce::AudioBuffer<float> heard (1, signal.getNumSamples());
+    int start = 0;
+
+    for (const auto length : { 512, 100, 100, 312 })
+    {
+        heard.copyFrom (0, start, process (silence (1, length)), 0, 0, length);
+        juce::AudioBuffer<float> block (1, length);
+        block.copyFrom (0, 0, signal, 0, start, length);
+        sender.process ({ channelsOf (block), length });
+        start += length;
+    }
+
+    // What is heard is what was sent a ring of 512 samples before, in the first block nothing.
+    for (const auto& [from, length] : std::vector<std::pair<int, int>> { { 0, 512 }, { 512, 100 }, { 612, 100 }, { 712, 312 } })
+        for (int i = from; i < from + length; ++i)
+            ASSERT_EQ (heard.getSample (0, i), i < 512 ? 0.0f : signal.getSample (0, i - 512)) << "sample " << i;
+}
+
 TEST_F (Node, APublicModulationSlotBindsToItsNetworksValueOnce)
 {
     plyx::Types::DllBoundaryTempoSyncer::ModValue networkValue, otherValue;

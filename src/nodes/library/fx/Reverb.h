@@ -6,7 +6,8 @@ namespace nodalis::fx
 {
 /** JUCE's reverb, with its dry level at 0: the output is the reverberated signal alone. Monophonic only.
 
-    The setters keep the values for the audio thread, which hands them to the reverb at its next block or frame.
+    The setters keep the values for the audio thread, which hands them to the reverb at its next block or frame: JUCE's
+    setters write what its processing reads, so calling them from a control thread would race the audio thread.
 */
 class reverb : public VexaDspBase
 {
@@ -19,6 +20,7 @@ public:
 
     // Each is limited to 0 to 1.
     void setDamping (double value) noexcept { change (damping, value); }
+    // "Width" drives the reverb's width, and not its damping a second time.
     void setWidth (double value) noexcept { change (width, value); }
     void setSize (double value) noexcept { change (roomSize, value); }
 

@@ -19,7 +19,7 @@ public:
     void setDepth (double value) noexcept { change (depth, value, 0.0, 1.0); }
     void setFeedback (double value) noexcept { change (feedback, value, -1.0, 1.0); }
 
-    /** Just below 100 Hz at most. */
+    /** Just below 100 Hz at most: JUCE's chorus takes a rate of 100 Hz or more as a fault. */
     void setRate (double hertz) noexcept { change (rate, hertz, 0.0, 99.99); }
     void setMix (double value) noexcept { change (mix, value, 0.0, 1.0); }
 

@@ -12,6 +12,9 @@ namespace nodalis::jdsp::base
 
     JUCE's processors want blocks of exactly the channels they were prepared for; processBlock() and processFrame() hand
     them the first of those that a block has, and leave further channels unchanged. A block with fewer passes unchanged.
+
+    The wrapped nodes' setters keep their values in atomics, which the audio thread hands to the processors at its next
+    block: JUCE's setters write what processing reads, so a control thread that called them would race the audio thread.
 */
 template <typename T, int NumVoices, typename Base = VexaDspBase>
 class jwrapper : public Base

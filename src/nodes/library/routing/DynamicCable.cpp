@@ -172,6 +172,7 @@ void dynamic::prepare (const PrepareSpecs& newSpecs)
     ringLength = isFrameMode() ? 0 : std::max (0, specs.blockSize);
     ring.assign ((size_t) (numChannels * ringLength), 0.0f);
     writePosition = 0;
+    preparation = std::max (1u, preparation + 1);
     frame.fill (0.0f);
 }
 
@@ -219,15 +220,20 @@ float dynamic::getPeak (int channel) const noexcept
     return juce::isPositiveAndBelow (channel, (int) peaks.size()) ? peaks[(size_t) channel].load() : 0.0f;
 }
 
-void dynamic::addTo (const ProcessDataDyn& block, float gain) const noexcept
+void dynamic::addTo (const ProcessDataDyn& block, float gain, ReadPosition& reader) const noexcept
 {
     if (ringLength == 0)
         return;
 
-    // The samples written last, as many as the block has, so that every reader hears the same.
+    if (reader.preparation != preparation || ! juce::isPositiveAndBelow (reader.position, ringLength))
+        reader = { 0, preparation };
+
+    // Read on from where this reader stopped, not from the samples written last: read before the send, those are as
+    // many samples old as the block is long, so blocks of changing lengths would hear some samples twice and skip others.
     const auto channels = std::min (numChannels, block.getNumChannels());
     const auto length = std::min (block.numSamples, ringLength);
-    auto readPosition = (writePosition - length + ringLength) % ringLength;
+    auto readPosition = reader.position;
+    reader.position = (reader.position + block.numSamples) % ringLength;
 
     for (int done = 0; done < length;)
     {

@@ -73,8 +73,21 @@ public:
     void write (const ProcessDataDyn&) noexcept;
     void writeFrame (Frame) noexcept;
 
-    /** Adds what was written last, times the gain. Channels that the cable lacks are left alone. */
-    void addTo (const ProcessDataDyn&, float gain) const noexcept;
+    /** Where one reader of the ring goes on reading. Each reader keeps its own, and a prepare of the cable starts it
+        again where the ring starts.
+    */
+    struct ReadPosition
+    {
+        int position = 0;
+        juce::uint32 preparation = 0;
+    };
+
+    /** Adds the ring from the reader's position on, times the gain, and moves the position on by the block's length, as
+        writing moves the write position. A reader after the send in the network hears the block just written; one
+        before it (a feedback path) hears the ring's length of samples later, the same delay for every length of block.
+        Channels that the cable lacks are left alone.
+    */
+    void addTo (const ProcessDataDyn&, float gain, ReadPosition&) const noexcept;
     void addFrameTo (Frame, float gain) const noexcept;
 
     void addReader (Reader&);
@@ -89,6 +102,7 @@ private:
 
     PrepareSpecs specs, counterpartSpecs;
     int numChannels = 0, ringLength = 0, writePosition = 0;
+    juce::uint32 preparation = 1;
     std::vector<float> ring;
     std::array<float, maxNumChannels> frame {};
     std::vector<Reader*> readers;

@@ -46,6 +46,8 @@ public:
     /** Reads that cable from now on, or its own for null. Never while the network processes. */
     void connect (Cable* source)
     {
+        readPosition = {};
+
         if (auto* previous = std::exchange (connected, source))
             previous->removeReader (*this);
 
@@ -75,16 +77,21 @@ public:
     void process (const ProcessDataDyn& block) noexcept
     {
         if (auto& source = getSource(); source.isActive())
-            source.addTo (block, feedback);
+            source.addTo (block, feedback, readPosition);
     }
 
     void processFrame (Frame frame) noexcept { getSource().addFrameTo (frame, feedback); }
 
 private:
-    void cableHasGone (Cable&) override { connected = nullptr; }
+    void cableHasGone (Cable&) override
+    {
+        connected = nullptr;
+        readPosition = {};
+    }
 
     std::atomic<float> feedback { 0.0f };
     Cable own;
     Cable* connected = nullptr;
+    typename Cable::ReadPosition readPosition;
 };
 } // namespace nodalis::routing
