@@ -303,8 +303,10 @@ TEST_F (Broadcaster, EnablingItResendsAsynchronouslyUnlessAskedToBeSynchronous)
                 b.sendSyncMessage(7);)");
 
     const TestAudioThread audio (controller);
-    run ("b.setBypassed(false, true, false);");
-    EXPECT_EQ (evaluate ("seen"), "[]") << "not at once";
+    // Looked at in the same run, which holds the script lock that the resend waits for: read after it, the resend may
+    // already have come.
+    run ("b.setBypassed(false, true, false); var atOnce = seen.length;");
+    EXPECT_EQ (evaluate ("atOnce"), "0") << "not at once";
     EXPECT_TRUE (pumpUntil ([&] { return evaluate ("seen") == "[7]"; })) << evaluate ("seen");
 }
 

@@ -610,7 +610,7 @@ TEST_F (ScriptProcessor, TasksFromTheAudioThreadAndTasksThatACompilationFindsWai
 
         void preprocessBuffer (VexaEventBuffer&, int) override
         {
-            if (task != nullptr && ! enqueued)
+            if (armed.load (std::memory_order_acquire) && ! enqueued)
             {
                 pool->enqueueTask (Task::HighPriorityCallback, target, task);
                 enqueued = true;
@@ -620,7 +620,7 @@ TEST_F (ScriptProcessor, TasksFromTheAudioThreadAndTasksThatACompilationFindsWai
         JavascriptThreadPool* pool = nullptr;
         JavascriptProcessor* target = nullptr;
         JavascriptThreadPool::Task::Function task;
-        std::atomic<bool> enqueued { false };
+        std::atomic<bool> armed { false }, enqueued { false }; // armed once the members above are set, for the audio thread
     };
 
     auto& pool = script->getThreadPool();
@@ -654,6 +654,7 @@ TEST_F (ScriptProcessor, TasksFromTheAudioThreadAndTasksThatACompilationFindsWai
     enqueuer->pool = &pool;
     enqueuer->target = script;
     enqueuer->task = makeTask ("from the audio thread");
+    enqueuer->armed.store (true, std::memory_order_release);
     ASSERT_TRUE (pumpUntil ([&] { return enqueuer->enqueued.load(); }));
 
     // A compilation drops the callbacks that it finds waiting for the old script.
