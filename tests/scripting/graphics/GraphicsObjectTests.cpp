@@ -392,6 +392,19 @@ TEST_F (Graphics, NoiseCoversThePanelUnlessItHasNoArea)
     EXPECT_EQ (module->softErrors, juce::StringArray ("Invalid area for noise map"));
 }
 
+TEST_F (Graphics, NoiseBeyondItsLimitsIsDrawnAtThem)
+{
+    const auto noise = [this] (const char* settings)
+    { return paint (juce::String ("g.fillAll (0xFFFFFFFF);\ng.addNoise ({ area: [0, 0, 100, 100], ") + settings + " });"); };
+
+    // One map of noise serves every panel of a size, so the same settings draw the same pixels.
+    EXPECT_TRUE (haveSamePixels (noise ("alpha: 2.5"), noise ("alpha: 1.0"))) << "alpha is held at one";
+    EXPECT_FALSE (haveSamePixels (noise ("alpha: 0.5"), noise ("alpha: 1.0")));
+    EXPECT_TRUE (haveSamePixels (noise ("alpha: 0.5, scaleFactor: 0.01"), noise ("alpha: 0.5, scaleFactor: 0.125")))
+        << "the scale is held at an eighth";
+    EXPECT_FALSE (haveSamePixels (noise ("alpha: 0.5, scaleFactor: 0.25"), noise ("alpha: 0.5, scaleFactor: 0.125")));
+}
+
 TEST_F (Graphics, ShadowsFallAroundWhatCastsThem)
 {
     const auto image = paint (R"(Shape.addRectangle ([0, 0, 1, 1]);

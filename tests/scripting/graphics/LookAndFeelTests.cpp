@@ -1037,6 +1037,16 @@ TEST_F (LookAndFeelTest, TheDataEditorsDrawTheirOwnDefaultsWithoutAFunction)
     drawn ([&] (juce::Graphics& g) { scripted->drawSliderPackFlashOverlay (g, pack, 2, { 20, 10, 10, 30 }, 0.5f); });
     EXPECT_EQ (text ("last.drawSliderPackFlashOverlay.area.join (',')"), "20.0,0.0,10.0,60.0");
     EXPECT_EQ ((int) last ("drawSliderPackFlashOverlay", "displayIndex"), 2);
+
+    // Its colours are the slider's, by the pack's own keys; one that is not set is 0.
+    pack.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff010203));
+    pack.setColour (juce::Slider::thumbColourId, juce::Colour (0xff040506));
+    pack.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0xff070809));
+    drawn ([&] (juce::Graphics& g) { scripted->drawSliderPackFlashOverlay (g, pack, 2, { 20, 10, 10, 30 }, 0.5f); });
+
+    for (const auto& [key, expected] : { std::pair { "bgColour", 0xff010203ll }, std::pair { "itemColour", 0xff040506ll },
+                                         std::pair { "itemColour2", 0xff070809ll }, std::pair { "textColour", 0ll } })
+        EXPECT_EQ ((juce::int64) last ("drawSliderPackFlashOverlay", key), expected) << key;
 }
 
 TEST_F (LookAndFeelTest, ANumberTagOfMinusOneOrWithoutAFunctionIsTheTagsOwn)
