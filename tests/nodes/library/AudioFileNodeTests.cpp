@@ -198,7 +198,7 @@ TEST_F (AudioFileNode, APlayerInMidiModeStartsEachNoteAtItsPitch)
     EXPECT_FLOAT_EQ (out.getSample (0, 4), 4.0f / 1000.0f);
 }
 
-TEST_F (AudioFileNode, ANewFileInMidiModeSilencesEveryVoiceUntilItsNextNote)
+TEST_F (AudioFileNode, ANewFileInMidiModeStartsEveryHeldNoteAgainOnIt)
 {
     using Scope = plyx::Types::PolyHandler::VoiceScope;
     file->loadFromEmbeddedData (makeRamp (1, 1000), 44100.0);
@@ -224,8 +224,9 @@ TEST_F (AudioFileNode, ANewFileInMidiModeSilencesEveryVoiceUntilItsNextNote)
     file->loadFromEmbeddedData (makeRamp (1, 500), 44100.0);
     bind();
 
-    EXPECT_EQ (play (3, false), 0.0f) << "the held note stops with the old file";
-    EXPECT_EQ (play (4, false), 0.0f);
+    EXPECT_FLOAT_EQ (play (3, false), 4.0f / 500.0f) << "the held note plays the new file from its start";
+    EXPECT_EQ (play (4, false), 0.0f) << "a voice that had no note waits for one";
+    EXPECT_FLOAT_EQ (play (3, false), 12.0f / 500.0f);
     EXPECT_FLOAT_EQ (play (3, true), 4.0f / 500.0f) << "the next note plays the new file from its start";
 }
 

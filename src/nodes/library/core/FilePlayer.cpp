@@ -42,13 +42,14 @@ void file_player<NumVoices>::setExternalData (const plyx::ExternalData& data, in
 {
     base::setExternalData (data, slotIndex);
 
-    // The old notes point into samples that may go with the old view. Every voice stops; in "MIDI" mode each waits for
-    // its next note, in the others it starts again at once on the new file.
+    // The old notes point into samples that may go with the old view, so every voice drops them here. In "MIDI" mode
+    // the audio thread, which keeps the notes, plays each voice's note again on the new file; the others start at once.
     for (auto& voice : voices)
     {
         voice.play.channels = {};
         voice.position = 0.0;
         voice.delta = 0.0;
+        voice.noteRequest = mode == PlaybackMode::Midi;
     }
 
     updateRateRatio();
@@ -95,6 +96,9 @@ void file_player<NumVoices>::restart (Voice& voice) noexcept
 template <int NumVoices>
 void file_player<NumVoices>::startNote (Voice& voice, const vexa::VexaEvent& event) noexcept
 {
+    voice.lastNote = event;
+    voice.hasNote = true;
+
     if (vexa::MultiChannelAudioBuffer::findXYZSample (externalData, voice.play, event))
         voice.delta = std::pow (2.0, (voice.play.noteNumber - voice.play.rootNote) / 12.0);
     else
@@ -181,6 +185,9 @@ void file_player<NumVoices>::render (const Channels& channels, int numChannels, 
 
     if (voice.restartRequest.exchange (false))
         restart (voice);
+
+    if (voice.noteRequest.exchange (false) && voice.hasNote && mode == PlaybackMode::Midi)
+        startNote (voice, voice.lastNote);
 
     if (const auto gate = voice.gateRequest.exchange (-1); gate >= 0)
     {

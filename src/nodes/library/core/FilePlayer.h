@@ -35,7 +35,9 @@ public:
     void setRootFrequency (double hertz) noexcept { rootFrequency = std::clamp (hertz, 20.0, 8000.0); }
     void setFreqRatio (double ratio) noexcept;
 
-    /** Under the data's write lock. Every voice stops: in "MIDI" mode until its next note, else it starts again at once. */
+    /** Under the data's write lock. Every voice starts again from the start of the new file: in "MIDI" mode each voice
+        that has had a note plays that note again, on its next block, and the others wait for theirs.
+    */
     void setExternalData (const plyx::ExternalData&, int slotIndex);
 
     void prepare (const PrepareSpecs&);
@@ -52,6 +54,9 @@ private:
         std::atomic<double> ratio { 1.0 };
         std::atomic<int> gateRequest { -1 }; // 1 starts, 0 stops, -1 nothing new
         std::atomic<bool> restartRequest { false }; // the mode changed since the voice was last rendered
+        std::atomic<bool> noteRequest { false };    // the file changed since: play the last note again
+        vexa::VexaEvent lastNote;                   // the audio thread's
+        bool hasNote = false;
     };
 
     /** The file at a place in file samples, looped as the note says. */
