@@ -1,11 +1,24 @@
 #include "nodes/graph/compiled/ProjectNodeHolder.h"
 
 #include "data/ExternalDataHolder.h"
+#include "data/ring/SimpleRingBuffer.h"
 #include "nodes/runtime/factory/FactoryBase.h"
 #include "nodes/runtime/properties/PropertyIds.h"
 
 namespace nodalis
 {
+namespace
+{
+/** Under the object's write lock. A display buffer then takes the kind of display that the compiled node asks for. */
+void handOver (OpaqueNode& node, const plyx::ExternalData& data, int index)
+{
+    node.setExternalData (data, index);
+
+    if (auto* ringBuffer = dynamic_cast<vexa::SimpleRingBuffer*> (data.obj))
+        ringBuffer->ensurePropertyObjectType();
+}
+} // namespace
+
 DspNetwork::ProjectNodeHolder::ProjectNodeHolder (DspNetwork& owner) : network (owner) {}
 
 DspNetwork::ProjectNodeHolder::~ProjectNodeHolder()
@@ -68,7 +81,7 @@ void DspNetwork::ProjectNodeHolder::sendExternalData()
                 if (auto* dataLock = data.getDataLock())
                     guard.emplace (*dataLock);
 
-                node.setExternalData (data, i);
+                handOver (node, data, i);
 
                 if (data.obj != nullptr)
                 {
@@ -91,7 +104,7 @@ void DspNetwork::ProjectNodeHolder::onComplexDataEvent (vexa::ComplexDataUIUpdat
     {
         const plyx::ExternalData data (d.object.get());
         const vexa::SpinReadWriteLock::ScopedWriteLock guard (d.object->getDataLock());
-        node.setExternalData (data, d.index);
+        handOver (node, data, d.index);
     }
 }
 

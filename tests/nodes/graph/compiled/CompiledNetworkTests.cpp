@@ -1,5 +1,6 @@
 #include "compression/zstd/ZCompressor.h"
 #include "core/support/TestController.h"
+#include "data/ring/SimpleRingBuffer.h"
 #include "nodes/graph/NetworkHolder.h"
 #include "nodes/graph/compiled/EmbeddedNetworkNode.h"
 #include "nodes/graph/compiled/OpaqueNodeDataHolder.h"
@@ -88,6 +89,37 @@ struct EventProbe : CompiledProbe<nestedId>
     void handleVexaEvent (vexa::VexaEvent&) noexcept { ++numEvents; }
 
     int numEvents = 0;
+};
+
+constexpr char displayId[] = "display";
+
+/** Has a display buffer and asks it for the display it writes, as an analyser does. */
+struct DisplayProbe : VexaDspBase
+{
+    static constexpr NodeTraits traits { .id = displayId, .numDataObjects = { .displayBuffers = 1 } };
+
+    void setExternalData (const plyx::ExternalData& data, int)
+    {
+        if (auto* ringBuffer = dynamic_cast<SimpleRingBuffer*> (data.obj))
+            ringBuffer->setRequestedType (requested);
+    }
+
+    SimpleRingBuffer::DisplayType requested = SimpleRingBuffer::DisplayType::Oscilloscope;
+};
+
+/** Holds a display buffer besides the audio file. */
+struct DisplayHolderEffect : NetworkHolderEffect
+{
+    using NetworkHolderEffect::NetworkHolderEffect;
+
+    int getNumDataObjects (plyx::ExternalData::DataType type) const override
+    {
+        return type == plyx::ExternalData::DataType::DisplayBuffer ? 1 : NetworkHolderEffect::getNumDataObjects (type);
+    }
+
+    SimpleRingBuffer* getDisplayBuffer (int index) override { return index == 0 ? ring.get() : nullptr; }
+
+    SimpleRingBuffer::Ptr ring { new SimpleRingBuffer() };
 };
 
 /** Counts the compiled objects that it is asked to release, and whether each was still there. */
@@ -581,6 +613,27 @@ TEST_F (CompiledNetworks, DataGivenToTheNetworkReachesItsCompiledNodeAlsoWhenNot
     DspNetwork::Ptr plain (new DspNetwork (holder, makeNetwork ("plain", makeNode ("container.chain", "plain")), false));
     ASSERT_FALSE (plain->hasCompiledNode());
     plain->setExternalData (block, 0);
+}
+
+/** A compiled node's display buffer takes the display that the node asks for, when it is bound and when it is sent again. */
+TEST (CompiledNetworkData, ADisplayBufferOfTheCompiledNodeTakesTheDisplayThatTheNodeAsksFor)
+{
+    auto factory = std::make_shared<TestFactory>();
+    factory->registerNode<DisplayProbe>();
+    TestController controller { makeProject (factory) };
+    DisplayHolderEffect holder { &controller };
+
+    juce::ValueTree state ("State");
+    state.addChild (juce::ValueTree ("Networks", {}, { makeNetworkWithParameters ("display", 0) }), -1, nullptr);
+    holder.restoreNetworks (holder, state);
+    auto* network = holder.getActiveNetwork();
+    ASSERT_NE (network, nullptr);
+    ASSERT_TRUE (network->hasCompiledNode());
+    EXPECT_EQ (holder.ring->getPropertyObject()->getTypeIndex(), SimpleRingBuffer::DisplayType::Oscilloscope);
+
+    static_cast<DisplayProbe*> (network->getProjectNodeHolder().getNode().getObjectPtr())->requested = SimpleRingBuffer::DisplayType::Goniometer;
+    holder.ring->getUpdater().sendContentChangeMessage (juce::sendNotificationSync, 0);
+    EXPECT_EQ (holder.ring->getPropertyObject()->getTypeIndex(), SimpleRingBuffer::DisplayType::Goniometer);
 }
 
 /** An error from switching "Frozen" on is recorded for the node, and the nested network stays as it was. */
