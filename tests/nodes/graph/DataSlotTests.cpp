@@ -1,4 +1,5 @@
 #include "core/services/XYZProviderRegistry.h"
+#include "data/FilterDataObject.h"
 #include "data/SliderPackData.h"
 #include "data/Table.h"
 #include "data/ring/SimpleRingBuffer.h"
@@ -256,6 +257,46 @@ TEST_F (NetworkFixture, ASliderPackSlotTakesItsStoredSliderCountAndIgnoresOneBel
         slot.getSlotTree().setProperty ("NumParameters", count, nullptr);
         EXPECT_EQ (sliders->getNumSliders(), expected) << "NumParameters " << count;
     }
+}
+
+/** Holds one filter display besides the audio file. */
+struct FilterHolderEffect : NetworkHolderEffect
+{
+    using NetworkHolderEffect::NetworkHolderEffect;
+
+    int getNumDataObjects (plyx::ExternalData::DataType type) const override
+    {
+        return type == plyx::ExternalData::DataType::Filter ? 1 : NetworkHolderEffect::getNumDataObjects (type);
+    }
+
+    FilterDataObject* getFilterData (int index) override { return index == 0 ? filter.get() : nullptr; }
+
+    FilterDataObject::Ptr filter { new FilterDataObject() };
+};
+
+TEST (FilterSlot, AFilterThatGoesLeavesTheSharedDisplayToTheOthers)
+{
+    TestController controller;
+    FilterHolderEffect holder { &controller };
+
+    const auto filterOn = [] (const juce::String& id)
+    {
+        auto node = makeNode ("filters.one_pole", id);
+        juce::ValueTree slot ("Filter", { { "Index", 0 }, { "EmbeddedData", -1 } });
+        node.addChild (juce::ValueTree ("ComplexData", {}, { juce::ValueTree ("Filters", {}, { slot }) }), -1, nullptr);
+        return node;
+    };
+
+    DspNetwork::Ptr kept (new DspNetwork (holder, makeNetwork ("kept", makeNode ("container.chain", "kept", { filterOn ("a") })), false));
+    DspNetwork::Ptr going (new DspNetwork (holder, makeNetwork ("going", makeNode ("container.chain", "going", { filterOn ("b") })), false));
+    ASSERT_EQ (dynamic_cast<WrapperNode&> (*kept->getNodeWithId ("a")).getDataSlot()->getFilterData (0), holder.filter.get());
+    EXPECT_EQ (holder.filter->getNumProviders(), 2);
+
+    going = nullptr;
+    EXPECT_EQ (holder.filter->getNumProviders(), 1);
+
+    kept = nullptr;
+    EXPECT_EQ (holder.filter->getNumProviders(), 0);
 }
 
 TEST_F (AudioFileSlot, OffersTheSampleSetsThatTheControllerKnows)

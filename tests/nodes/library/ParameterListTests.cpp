@@ -361,6 +361,7 @@ TEST (NodeFlags, AreRecordedAsTheirTypesAreMade)
     for (const auto& [create, id, flag] : { std::tuple { make<core::oscillator<1>>(), "oscillator", PropertyIds::IsProcessingVexaEvent },
                                             { make<core::clock_ramp<256>>(), "clock_ramp", PropertyIds::UseRingBuffer },
                                             { make<core::pitch_mod>(), "pitch_mod", PropertyIds::UncompileableNode },
+                                            { make<analyse::fft>(), "fft", PropertyIds::UncompileableNode },
                                             { make<routing::send<cable::dynamic>>(), "send", PropertyIds::IsRoutingNode },
                                             { make<routing::public_mod>(), "public_mod", PropertyIds::IsPublicMod } })
     {
@@ -370,6 +371,10 @@ TEST (NodeFlags, AreRecordedAsTheirTypesAreMade)
     }
 
     EXPECT_FALSE (registry->getNodeIds (PropertyIds::UncompileableNode).contains ("oscillator"));
+
+    OpaqueNode scope;
+    make<analyse::oscilloscope>() (scope);
+    EXPECT_FALSE (registry->getNodeIds (PropertyIds::UncompileableNode).contains ("oscilloscope"));
 }
 /** Only node types whose output follows the notes say that they process events: the header shows it. */
 TEST (NodeFlags, OnlyNoteDrivenTypesSayTheyProcessEvents)

@@ -31,6 +31,32 @@ TEST (NodeParameters, RowsBecomeRangesInOrder)
     EXPECT_EQ (list[3].getRange(), ParameterRange {});
 }
 
+TEST (NodeParameters, ShareAnIndexInTheOrderOfTheirNamesAndKeepItWithANameTooLong)
+{
+    NodeParameterDataList list;
+    list.add ({ .name = "First" }, {});
+
+    for (const auto* name : { "Zeta", "Alpha", "Mid" })
+    {
+        NodeParameterData parameter (name);
+        parameter.index = 1;
+        list.add (std::move (parameter));
+    }
+
+    const std::string tooLong (NodeParameterInfo::maxNameBytes + 1, 'x');
+    list.add ({ .name = tooLong.c_str(), .defaultValue = 0.5 }, {});
+    list.sort();
+
+    std::vector<std::pair<int, juce::String>> order;
+
+    for (const auto& parameter : list)
+        order.emplace_back (parameter.index, parameter.getName());
+
+    EXPECT_EQ (order, (std::vector<std::pair<int, juce::String>> { { 0, "First" }, { 1, "Alpha" }, { 1, "Mid" }, { 1, "Zeta" }, { 4, "" } }));
+    EXPECT_FALSE (list[4].isOk());
+    EXPECT_FLOAT_EQ (list[4].defaultValue, 0.5f);
+}
+
 TEST (NodeParameters, RecordsAreReadPastPaddingAndBrokenOnes)
 {
     juce::MemoryOutputStream out;

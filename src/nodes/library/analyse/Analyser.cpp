@@ -1,5 +1,8 @@
 #include "nodes/library/analyse/Analyser.h"
 
+#include "nodes/runtime/properties/NodePropertyRegistry.h"
+#include "nodes/runtime/properties/PropertyIds.h"
+
 namespace nodalis::analyse
 {
 using DisplayType = vexa::SimpleRingBuffer::DisplayType;
@@ -10,6 +13,9 @@ analyse_base<Display>::analyse_base()
                            : isOscilloscope ? DisplayType::Oscilloscope
                                             : DisplayType::Goniometer)
 {
+    // The spectrum runs only in interpreted networks.
+    if constexpr (isSpectrum)
+        NodePropertyRegistry::Handle()->addNodeId (traits.id, PropertyIds::UncompileableNode);
 }
 
 template <typename Display>

@@ -36,7 +36,7 @@ private:
 
     juce::Array<juce::Identifier> find (const Lists&, const juce::Identifier& key) const;
 
-    mutable std::mutex lock;
+    mutable std::mutex lock; // the instances of the plug-in share it, and make their nodes on threads of their own
     Lists flagLists, idLists;
     std::map<juce::String, juce::String> modeNamespaces;
 };
