@@ -332,6 +332,7 @@ bool EditorKeyHandler::selectNextOccurrence()
     auto caretAtStart = s.caret == s.getStart();
     auto word = document.getTextInSelection (s);
 
+    // Nothing selected is nothing to look for: a search for the empty text would add a caret one character on.
     if (word.isEmpty())
         return true;
 
@@ -498,6 +499,7 @@ bool EditorKeyHandler::collapseSelections()
         for (auto& s : selections)
             s.anchor = s.caret;
 
+        // Notified, so that the carets, highlights and brackets on screen follow.
         document.setSelections (selections, false);
         editor.tokenHighlights.clearQuick();
         return true;

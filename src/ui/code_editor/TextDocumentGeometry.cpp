@@ -99,6 +99,7 @@ juce::RectangleList<float> TextDocument::getRangeRectangles (int line, juce::Ran
     if (! e->wrapped)
     {
         auto x0 = (float) GlyphArrangementArray::getVisualWidth (e->text, start);
+        // Columns past the line end get a cell each, so that a selected line break shows.
         auto x1 = (float) GlyphArrangementArray::getVisualWidth (e->text, end) + (float) juce::jmax (0, end - juce::jmax (start, e->text.length()));
         auto w = (x1 - x0) * cw;
         result.add ({ margin + x0 * cw, top, w > 0.0f ? w : cw, rowHeight });
@@ -161,6 +162,7 @@ juce::RectangleList<float> TextDocument::getSelectionArea (Selection s, juce::Re
 
     for (int line = start.x; line <= end.x; ++line)
     {
+        // A folded line shares the next visible line's top; its rectangles would cover that line.
         if (foldManager.isHidden (line))
             continue;
 
@@ -224,6 +226,7 @@ TextDocument::Point TextDocument::positionFromPoint (juce::Point<float> point) c
         if (pos.x < row)
             continue;
 
+        // Right of a wrapped row that is not the last, the point is after the row's last character, not past the line.
         if (pos.x > row)
             break;
 

@@ -70,6 +70,8 @@ bool TextDocument::stepRow (Point& p, bool down) const
             return true;
         }
 
+        // Past the last row of the last line, or above the first row of the first, the caret stays: the column walk
+        // below would put it on the line's first row.
         if (noLine)
             return false;
     }

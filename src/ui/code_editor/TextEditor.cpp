@@ -103,7 +103,8 @@ bool TextEditor::insert (const juce::String& text)
     tokenHighlights.clearQuick();
     juce::ScopedValueSetter<bool> guard (updatingDisplayedRange, true), typingGuard (typing, true);
 
-    // The tab stops stay while one of them is being typed into.
+    // The tab stops stay while one of them is being typed into. Without any there is nothing to clear, and clearing
+    // would record an empty undo step, take the focus and repaint on every key.
     if (currentParameterSelection == nullptr && ! parameterSelections.isEmpty())
         setParameterSelections ({}, nullptr, true);
 

@@ -26,7 +26,8 @@ enum MenuItem
     addBookmarkItem = -1
 };
 
-/** The look-and-feel lives as long as the menu it draws. */
+/** The look-and-feel lives as long as the menu it draws. Shown asynchronously, as every prompt is: no modal loop runs
+    inside a host's window. */
 void showMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> done)
 {
     auto laf = std::make_shared<vexa::PopupLookAndFeel>();
@@ -154,6 +155,7 @@ void TextEditor::mouseDown (const juce::MouseEvent& e)
 
 void TextEditor::mouseDrag (const juce::MouseEvent& e)
 {
+    // The popup button too: a right drag would move the selection under the open menu.
     if (mouseInputDisabled || e.mods.isMiddleButtonDown() || e.mods.isPopupMenu()
         || ! e.mouseWasDraggedSinceMouseDown())
         return;
@@ -166,6 +168,7 @@ void TextEditor::mouseDrag (const juce::MouseEvent& e)
 
         for (int line = juce::jmin (a.x, b.x); line <= juce::jmax (a.x, b.x); ++line)
         {
+            // Each caret and anchor stays within its own line, which may be shorter than the dragged columns.
             auto length = document.getLineLength (line);
             block.add (Selection ({ line, juce::jmin (b.y, length) }, { line, juce::jmin (a.y, length) }));
         }
