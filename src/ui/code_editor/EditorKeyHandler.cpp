@@ -438,18 +438,22 @@ bool EditorKeyHandler::typeOpening (juce::juce_wchar c)
         close = opened == closed;
     }
 
-    if (! close)
-        return c == '"' ? typeClosing (c) : editor.insert (asText (c));
+    if (! close && c == '"')
+        return typeClosing (c);
 
     auto first = document.getSelection (0);
     auto t = asText (c);
 
-    // A selected text is wrapped, unless it is the tab stop being filled in: that is typed over.
+    // A selected text is wrapped, unless it is the tab stop being filled in: that is typed over. It is kept after
+    // a bracket that is not closed too, which would otherwise delete it.
     auto* stop = editor.currentParameterSelection.get();
     auto isStop = stop != nullptr && first.normalised() == stop->getSelection().normalised();
 
     if (! first.isCollapsed() && ! isStop)
         t << document.getTextInSelection (first);
+
+    if (! close)
+        return editor.insert (t);
 
     t << asText (e);
     editor.insert (t);

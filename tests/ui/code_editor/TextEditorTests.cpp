@@ -147,10 +147,22 @@ TEST_F (EditorFixture, BracketFramesFindTheirPartnerShowRedWithoutOneAndYieldToA
 
 TEST_F (EditorFixture, OpeningBracketWrapsTheSelection)
 {
-    load ("abc");
-    doc.setSelections ({ Selection (P (0, 3), P (0, 0)) }, false);
-    typeText (editor, "(");
-    EXPECT_EQ (text(), "(abc)");
+    // A balanced text gets the pair around the selection; an unbalanced one keeps the selection after the bracket.
+    struct Case { const char* text; int from, to; const char* typed; const char* expected; };
+    const Case cases[] = {
+        { "abc", 0, 3, "(", "(abc)" },
+        { "abc)", 0, 3, "(", "(abc)" },
+        { "x [abc", 3, 6, "[", "x [[abc" },
+        { "{ a", 2, 3, "{", "{ {a" },
+    };
+
+    for (auto& c : cases)
+    {
+        load (c.text);
+        doc.setSelections ({ Selection (P (0, c.to), P (0, c.from)) }, false);
+        typeText (editor, c.typed);
+        EXPECT_EQ (text(), juce::String (c.expected)) << c.text;
+    }
 }
 
 TEST_F (EditorFixture, ReturnKeepsAndDeepensTheIndentation)
