@@ -59,6 +59,7 @@ bool EditorKeyHandler::matchesCommand (const juce::KeyPress& key, const char* co
     if (vexa::TopLevelWindowWithKeyMappings::getFromComponent (&editor) != nullptr)
         return vexa::TopLevelWindowWithKeyMappings::matchesKeyPress (&editor, key, commandId);
 
+    // No window around the editor maps its commands: the usual keys, else search, comments and definitions had none.
     auto fallback = getDefaultKey (commandId);
     return fallback.isValid() && fallback.getKeyCode() == key.getKeyCode() && fallback.getModifiers() == key.getModifiers();
 }
@@ -149,12 +150,6 @@ bool EditorKeyHandler::dispatch (const juce::KeyPress& key, bool typedTab)
 
     auto c = key.getTextCharacter();
 
-    if (matchesCommand (key, "select_token"))
-        return selectToken();
-
-    if (matchesCommand (key, "comment_line"))
-        return toggleComments();
-
     if (ctrl)
     {
         if (c == '+' || code == '+')
@@ -172,6 +167,16 @@ bool EditorKeyHandler::dispatch (const juce::KeyPress& key, bool typedTab)
             return editor.undo();
         if (isLetterKey (key, 'z', true))
             return editor.redo();
+    }
+
+    if (matchesCommand (key, "select_token"))
+        return selectToken();
+
+    if (matchesCommand (key, "comment_line"))
+        return toggleComments();
+
+    if (ctrl)
+    {
         if (isLetterKey (key, 'x'))
             return editor.cut();
         if (isLetterKey (key, 'c'))

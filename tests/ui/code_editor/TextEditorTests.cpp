@@ -2038,6 +2038,7 @@ TEST (TextEditor, InsideAWindowItsCommandsTakeTheWindowsKeysOnly)
         Window()
         {
             addShortcut ("select_token", juce::KeyPress ('k', juce::ModifierKeys::commandModifier, 0));
+            addShortcut ("comment_line", juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
             addAndMakeVisible (editor);
             setSize (400, 200);
         }
@@ -2058,6 +2059,11 @@ TEST (TextEditor, InsideAWindowItsCommandsTakeTheWindowsKeysOnly)
     EXPECT_TRUE (window.doc.getSelection (0).isCollapsed());
     EXPECT_TRUE (pressKey (window.editor, 'k', ctrl));
     EXPECT_EQ (window.doc.getTextInSelection (window.doc.getSelection (0)), "two");
+
+    // The editor's own Ctrl keys come before a command the window maps onto one of them.
+    EXPECT_TRUE (pressKey (window.editor, 'a', ctrl));
+    EXPECT_EQ (window.code.getAllContent(), "one two");
+    EXPECT_EQ (window.doc.getTextInSelection (window.doc.getSelection (0)), "one two");
 }
 
 TEST_F (EditorFixture, TheInactiveOverlayAndTheOccurrenceBoxesAreDrawn)
