@@ -244,6 +244,7 @@ void TextDocument::invalidate (juce::Range<int> lineRange)
 
 void TextDocument::rebuildLinePositions()
 {
+    // A half gap above and below each line's text: a line is one row high, and its row-high cells meet the next line's.
     auto gap = getHalfGap() * 2.0f;
     linePositions.clearQuick();
     linePositions.ensureStorageAllocated (lines.size() + 1);

@@ -7,7 +7,11 @@ namespace
 bool isWhitespace (juce::juce_wchar c) { return juce::CharacterFunctions::isWhitespace (c); }
 bool isLetterOrDigit (juce::juce_wchar c) { return juce::CharacterFunctions::isLetterOrDigit (c); }
 bool isIdentifierCharacter (juce::juce_wchar c) { return isLetterOrDigit (c) || c == '_'; }
-bool isPunctuation (juce::juce_wchar c) { return juce::String ("{}<>()[],.;:").containsChar (c); }
+bool isPunctuation (juce::juce_wchar c)
+{
+    static const juce::String punctuation ("{}<>()[],.;:");
+    return punctuation.containsChar (c);
+}
 } // namespace
 
 
@@ -211,7 +215,9 @@ void TextDocument::navigate (Point& p, Target target, Direction direction) const
             {
                 auto c = R();
 
-                if (juce::String ("\t\n (+,-;<=?{}").containsChar (c) || c == 0)
+                static const juce::String stops ("\t\n (+,-;<=?{}");
+
+                if (stops.containsChar (c) || c == 0)
                     break;
 
                 if (c == ')' || c == ']' || c == '>')
