@@ -238,6 +238,10 @@ public:
     /** Runs the built-in action of a context-menu item: cut, copy, paste, undo, caret history, folding. */
     void performPopupMenuAction (int result);
 
+    /** The bookmark menu that a middle or Shift+right click shows: the custom bookmarks, the item that adds one, and
+        the fold ranges at the top level with their children. */
+    juce::PopupMenu createBookmarkMenu();
+
     /** Runs the choice of the bookmark menu: its row comes to the top of the view, or -1 adds a bookmark comment
         at every caret with its title selected. */
     void performBookmarkMenuAction (int result);

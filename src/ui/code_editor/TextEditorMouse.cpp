@@ -357,7 +357,7 @@ void TextEditor::performBookmarkMenuAction (int result)
         scrollToRow (result - 1);
 }
 
-void TextEditor::showBookmarkMenu()
+juce::PopupMenu TextEditor::createBookmarkMenu()
 {
     juce::PopupMenu m;
     auto marks = document.getCustomBookmarks();
@@ -391,7 +391,12 @@ void TextEditor::showBookmarkMenu()
         }
     }
 
-    showMenu (m, *this, [safe = juce::Component::SafePointer<TextEditor> (this)] (int result) {
+    return m;
+}
+
+void TextEditor::showBookmarkMenu()
+{
+    showMenu (createBookmarkMenu(), *this, [safe = juce::Component::SafePointer<TextEditor> (this)] (int result) {
         if (auto* editor = safe.getComponent())
             editor->performBookmarkMenuAction (result);
     });

@@ -1439,6 +1439,30 @@ TEST_F (EditorFixture, FoldAllFoldsRangesThatStartOnTheSameLineAtOnce)
     folds.removeListener (&counter);
 }
 
+TEST_F (EditorFixture, TheBookmarkMenuListsCustomBookmarksAndTheTopFoldsWithTheirChildren)
+{
+    struct Case { const char* text; juce::StringArray expected; };
+    const Case cases[] = {
+        { "x = 1;", { "-1 Add custom bookmark" } },
+        { "//! Setup\nf() {\n  if (a) {\n    x;\n  }\n}\ng() {\n  y;\n}",
+          { "header Custom Bookmarks", "1 Setup", "-1 Add custom bookmark", "header Automatic bookmarks", "2 f() {",
+            "3    if (a) {", "7 g() {" } },
+    };
+
+    for (auto& c : cases)
+    {
+        load (c.text);
+        juce::StringArray items;
+        auto menu = editor.createBookmarkMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (auto& i = it.getItem(); ! i.isSeparator)
+                items.add ((i.isSectionHeader ? juce::String ("header") : juce::String (i.itemID)) + " " + i.text);
+
+        EXPECT_EQ (items, c.expected) << c.text;
+    }
+}
+
 TEST_F (EditorFixture, AChosenBookmarkComesToTheTopAndChangesNoText)
 {
     juce::StringArray lines { "//! First" };
