@@ -167,6 +167,7 @@ void TextEditor::updateBracketMatch()
     matchingBracket = caretBracket = {};
     bracketMatchShown = false;
 
+    // At the very start no character stands before the caret: the one after it would be framed in red.
     if (! vexa::isClosingCharacter (c) || first.caret == juce::Point<int>())
         return;
 
@@ -193,6 +194,7 @@ void TextEditor::updateBracketMatch()
 
 void TextEditor::paintDotBlocks (juce::Graphics& g)
 {
+    // The clip is on screen; the lines are looked up where the scrolled and zoomed text has them.
     auto clip = g.getClipBounds().toFloat().transformedBy (transform.inverted());
     auto lines = document.getLinesInArea (clip);
     g.setColour (juce::Colour (0xff88bec5).withAlpha ((juce::uint8) 8));
@@ -205,7 +207,7 @@ void TextEditor::paintDotBlocks (juce::Graphics& g)
         auto top = document.getLineY (line, TextDocument::LinePart::slotTop);
         auto bottom = document.getLineY (line, TextDocument::LinePart::textBottom);
         auto r = juce::Rectangle<float> (0.0f, top, (float) getWidth(), bottom - top).transformedBy (transform);
-        g.fillRect (r.withX (0.0f).withWidth ((float) getWidth()));
+        g.fillRect (r);
     }
 }
 

@@ -136,6 +136,7 @@ void TextEditor::ensureCaretVisible()
 
     auto caret = document.getSelections().getLast().caret;
 
+    // Opened before it is measured: on the folded layout the caret of a long fold would stay off screen.
     if (document.getFoldManager().isHidden (caret.x))
         document.getFoldManager().unfoldAt (caret.x);
 
@@ -144,6 +145,7 @@ void TextEditor::ensureCaretVisible()
     auto cells = document.getRangeRectangles (caret.x, { caret.y, caret.y + 1 }, TextDocument::EndMode::afterLastCharacter);
     auto cell = (cells.isEmpty() ? juce::Rectangle<float>() : cells.getRectangle (0)).transformedBy (transform);
     auto gutter = getGutterWidth();
+    // The caret stays clear of both scroll bars, and the offset never goes right of the gutter.
     auto textRight = (float) verticalScrollBar.getX();
 
     if (! linebreakEnabled && cell.getRight() > textRight)
@@ -182,6 +184,7 @@ void TextEditor::scrollBarMoved (juce::ScrollBar* bar, double newRangeStart)
     }
     else
     {
+        // The offset is the bar's own: the gutter's width goes into the translation once, not into the next step too.
         xOffset = d;
         translation.x = d == 0.0f ? getGutterWidth() : d;
     }

@@ -2090,6 +2090,35 @@ TEST (TextEditor, InsideAWindowItsCommandsTakeTheWindowsKeysOnly)
     EXPECT_EQ (window.doc.getTextInSelection (window.doc.getSelection (0)), "one two");
 }
 
+TEST_F (EditorFixture, TheInnerLinesOfADotBlockAreTintedRightOfTheGutter)
+{
+    load ("a\nb {\n  c\n  d\n}\ne");
+    auto paintWith = [this] (bool dotBlock) {
+        auto range = new FoldableLineRange (code, { 1, 4 });
+        range->setOpensWithDot (dotBlock);
+        FoldableLineRange::List roots;
+        roots.add (range);
+        doc.getFoldManager().setRanges (roots);
+        return vexa::test::paintToImage (editor);
+    };
+
+    auto plain = paintWith (false), tinted = paintWith (true);
+    ASSERT_TRUE (doc.getFoldManager().isInDotBlock (2));
+    auto y = [this] (int line) {
+        return (int) juce::Point<float> (0.0f, doc.getLineY (line, TextDocument::LinePart::textTop) + 2.0f).transformedBy (editor.getTransform()).y;
+    };
+    auto textX = (int) editor.getGutterWidth() + 200, gutterX = 2;
+
+    // An inner line is tinted across the text area and a line outside the block is not. The gutter marks the line
+    // with its own tint alone: the text's does not start until the gutter's edge.
+    EXPECT_NE (tinted.getPixelAt (textX, y (2)), plain.getPixelAt (textX, y (2)));
+    EXPECT_EQ (tinted.getPixelAt (textX, y (5)), plain.getPixelAt (textX, y (5)));
+    auto gutterTint = plain.getPixelAt (gutterX, y (2)).overlaidWith (juce::Colour (0xff88bec5).withAlpha ((juce::uint8) 0x0d));
+    auto gutterPixel = tinted.getPixelAt (gutterX, y (2));
+    EXPECT_NEAR (gutterPixel.getGreen(), gutterTint.getGreen(), 1);
+    EXPECT_NEAR (gutterPixel.getBlue(), gutterTint.getBlue(), 1);
+}
+
 TEST_F (EditorFixture, TheInactiveOverlayAndTheOccurrenceBoxesAreDrawn)
 {
     auto boxes = juce::Colour (0xff282829).interpolatedWith (juce::Colours::white, (float) 0x80 / 255.0f);
