@@ -251,6 +251,7 @@ void SearchBoxComponent::selectAll()
     auto results = document->getSearchResults();
     document->resetRememberedColumn();
 
+    // Nothing found keeps the selections: an empty list would throw the caret to the start of the text.
     if (! results.isEmpty())
         document->setSelections (results, true);
 

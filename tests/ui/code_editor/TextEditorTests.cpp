@@ -988,6 +988,25 @@ TEST_F (AutocompleteFixture, AnAsyncCloseAfterTheEditorIsGoneDoesNothing)
     EXPECT_EQ (text(), "print()");
 }
 
+TEST_F (EditorFixture, TheCurrentErrorTintsItsRowAcrossTheTextArea)
+{
+    load ("var a = 1;\nfoo (a);\nvar b = 2;");
+    auto plain = vexa::test::paintToImage (editor);
+    auto start = juce::CodeDocument::Position (code, 1, 0).getPosition();
+    editor.setCurrentError (std::make_unique<ErrorMarker> (doc, start, start + 3, "Unknown function"));
+    auto marked = vexa::test::paintToImage (editor);
+
+    auto area = editor.getCurrentError()->getArea().transformedBy (editor.getTransform());
+    auto farRight = (int) editor.getGutterWidth() + 300;
+    auto inBand = marked.getPixelAt (farRight, (int) area.getCentreY()), before = plain.getPixelAt (farRight, (int) area.getCentreY());
+
+    // Far right of the text, the error's row is reddened and the rows around it are not.
+    EXPECT_GT (inBand.getRed(), before.getRed());
+    EXPECT_LE (inBand.getGreen(), before.getGreen());
+    EXPECT_EQ (marked.getPixelAt (farRight, (int) area.getY() - 6), plain.getPixelAt (farRight, (int) area.getY() - 6));
+    EXPECT_EQ (marked.getPixelAt (farRight, (int) area.getBottom() + 6), plain.getPixelAt (farRight, (int) area.getBottom() + 6));
+}
+
 TEST_F (EditorFixture, AnErrorFollowsItsTextAndIsSelectedByKey)
 {
     load ("var a = 1;\nfoo (a);\n", P (0, 0));
