@@ -9,7 +9,8 @@ namespace
 {
 bool isIdentifierCharacter (juce::juce_wchar c) { return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_'; }
 
-/** The text starts with the word, followed by something other than a letter, digit or underscore. */
+/** The text starts with the word, followed by something other than a letter, digit or underscore. Without the
+    boundary "integrate()" would be shown as "egrate()" and "format()" would lose its row. */
 bool startsWithWord (const juce::String& text, const juce::String& word)
 {
     if (! text.startsWith (word))
