@@ -988,6 +988,26 @@ TEST_F (AutocompleteFixture, AnAsyncCloseAfterTheEditorIsGoneDoesNothing)
     EXPECT_EQ (text(), "print()");
 }
 
+TEST_F (EditorFixture, TextScrolledUnderTheGutterFadesIntoAShadowAtItsEdge)
+{
+    // A selected line of blanks, too long for whitespace markers, is one flat band to see the shadow on.
+    load (juce::String::repeatedString (" ", 450) + "\nx");
+    doc.setSelections ({ Selection (P (0, 0), P (0, 450)) }, false);
+    auto gutter = (int) editor.getGutterWidth();
+    auto y = (int) juce::Point<float> (0.0f, doc.getLineY (0, TextDocument::LinePart::textTop) + 2.0f).transformedBy (editor.getTransform()).y;
+    auto brightness = [&] (const juce::Image& image, int x) { return image.getPixelAt (x, y).getBrightness(); };
+
+    auto unscrolled = vexa::test::paintToImage (editor);
+    EXPECT_NEAR (brightness (unscrolled, gutter + 12), brightness (unscrolled, gutter + 100), 0.01f);
+
+    vexa::test::Mouse (editor).wheel ({ 200.0f, 100.0f }, 0.0f, -0.5f);
+    ASSERT_LT (editor.getTransform().getTranslationX(), -10.0f);
+    auto scrolled = vexa::test::paintToImage (editor);
+    EXPECT_LT (brightness (scrolled, gutter + 8), brightness (scrolled, gutter + 20));
+    EXPECT_LT (brightness (scrolled, gutter + 20), brightness (scrolled, gutter + 100));
+    EXPECT_NEAR (brightness (scrolled, gutter + 40), brightness (scrolled, gutter + 100), 0.01f);
+}
+
 TEST_F (EditorFixture, TheCurrentErrorTintsItsRowAcrossTheTextArea)
 {
     load ("var a = 1;\nfoo (a);\nvar b = 2;");
