@@ -9,6 +9,7 @@
 #include "scripting/rendering/ScriptContentComponent.h"
 #include "scripting/rendering/ValuePopup.h"
 #include "ui/controls/GlobalLookAndFeel.h"
+#include "ui/controls/MacroControlledComponent.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
 #include "ui/style/look_and_feel/GlobalVexaLookAndFeel.h"
@@ -88,6 +89,9 @@ Wrapper::~ScriptCreatedComponentWrapper()
 void Wrapper::initialise()
 {
     attachMouseCallbacks();
+
+    if (auto* macroControlled = dynamic_cast<MacroControlledComponent*> (ownedControl.get()))
+        macroControlled->setModulationData (scriptComponent->getModulationData());
 
     if (scriptComponent->wantsKeyPresses())
     {

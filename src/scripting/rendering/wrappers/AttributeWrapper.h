@@ -14,7 +14,6 @@ protected:
         : WrapperFor<Model, Control> (parent, component, std::make_unique<Control> (component.getName().toString()))
     {
         this->control.setup (parent.getProcessor(), attributeIndex, component.getName().toString());
-        this->control.setModulationData (component.getModulationData());
         this->applyMouseCursor();
     }
 

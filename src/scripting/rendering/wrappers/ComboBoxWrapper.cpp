@@ -58,6 +58,7 @@ private:
             lookAndFeel = std::move (plain);
         }
 
+        // Installed on the box itself: left to the look around it, the script's font would change nothing the box shows.
         fontLookAndFeel = lookAndFeel.get();
         setOwnLookAndFeel (std::move (lookAndFeel));
     }

@@ -119,6 +119,7 @@ private:
 
     void applyValue (const juce::var&) override
     {
+        // Only while shown as a popup: otherwise closing it as one would leave it open for as long as it is visible.
         if (model.isModalPopup())
             return view.showModalPopup (model, control, model.isShownAsPopup() && model.isShowing (false));
 
@@ -170,6 +171,7 @@ private:
             return;
 
         auto& wrapper = *children.emplace_back (create (view, *child, -1));
+        // Added hidden and then refreshed, so that a child the script has hidden is not shown by its parent.
         control.addChildComponent (wrapper.getControl());
         wrapper.refresh();
     }
