@@ -944,6 +944,30 @@ TEST_F (Interface, AModalPanelShownTwiceStaysAndOneHiddenByTheScriptIsClosedUnti
     EXPECT_LT (colourAt (300, 200).getRed(), background.getRed() / 2);
 }
 
+TEST_F (Interface, APanelTakesEachValueRangeWithALengthAndKeepsItsLastOneOtherwise)
+{
+    open (R"(const var p = Content.addPanel ("p", 10, 10);)");
+
+    struct Case
+    {
+        const char* property;
+        double value, start, end, interval;
+    };
+
+    for (const auto& [property, value, start, end, interval] :
+         { Case { "max", 10.0, 0.0, 10.0, 0.0 }, { "min", 2.0, 2.0, 10.0, 0.0 }, { "stepSize", 0.5, 2.0, 10.0, 0.5 },
+           { "min", 10.0, 2.0, 10.0, 0.5 }, { "max", 4.0, 2.0, 10.0, 0.5 }, { "min", 1.0, 1.0, 4.0, 0.5 } })
+    {
+        component ("p")->set (property, value);
+        script->getScriptingContent()->getUpdateDispatcher().timerCallback();
+        pumpPending();
+
+        const auto range = control<MouseCallbackComponent> ("p").getValueRange();
+        EXPECT_EQ (juce::Point (range.start, range.end), juce::Point (start, end)) << property << " " << value;
+        EXPECT_EQ (range.interval, interval) << property << " " << value;
+    }
+}
+
 TEST_F (Interface, AttachedListenersGetEventsOfTheirOwnAndMenuChoices)
 {
     struct : Prompts
