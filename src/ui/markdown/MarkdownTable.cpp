@@ -32,6 +32,22 @@ MarkdownParser::MarkdownTable::MarkdownTable (MarkdownParser& parser, int line, 
 
     for (size_t r = 0; r < bodyRows.size(); ++r)
         rows.push_back (adopt (std::move (bodyRows[r]), (int) r));
+
+    // Gathered here too, so that an export, which never lays the table out, finds every cell's link in order.
+    collectLinks();
+}
+
+void MarkdownParser::MarkdownTable::collectLinks()
+{
+    hyperLinks.clear();
+
+    for (const auto* row : { &headerRow })
+        for (const auto& cell : row->cells)
+            hyperLinks.insert (hyperLinks.end(), cell.links.begin(), cell.links.end());
+
+    for (const auto& row : rows)
+        for (const auto& cell : row.cells)
+            hyperLinks.insert (hyperLinks.end(), cell.links.begin(), cell.links.end());
 }
 
 void MarkdownParser::MarkdownTable::updateHeight (Row& row, float width, float& y)
@@ -84,7 +100,6 @@ void MarkdownParser::MarkdownTable::updateHeight (Row& row, float width, float& 
 float MarkdownParser::MarkdownTable::getHeightForWidth (float width)
 {
     auto height = 20.0f, y = 0.0f;
-    hyperLinks.clear();
 
     for (auto* row :
          [&]
@@ -98,13 +113,10 @@ float MarkdownParser::MarkdownTable::getHeightForWidth (float width)
          }())
     {
         updateHeight (*row, width, y);
-
-        for (const auto& cell : row->cells)
-            hyperLinks.insert (hyperLinks.end(), cell.links.begin(), cell.links.end());
-
         height += row->height;
     }
 
+    collectLinks();
     return height;
 }
 

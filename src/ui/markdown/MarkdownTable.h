@@ -51,6 +51,7 @@ public:
 
 private:
     void updateHeight (Row&, float width, float& y);
+    void collectLinks();
     float getTextOffset() const noexcept { return 20.0f - tableStyle.fontSize; }
     static void drawRow (juce::Graphics&, const Row&, juce::Rectangle<float> area, float textOffset);
 

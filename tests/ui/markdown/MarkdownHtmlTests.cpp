@@ -149,6 +149,14 @@ TEST (Markdown2HtmlConverter, ResolvesLinksForExport)
     ASSERT_TRUE (page.prepareLinksForExport().wasOk());
     EXPECT_EQ (page.toHtml(), "<p>See <a href=\"intro.html#start\">intro</a>\n and <a href=\"intro.html\">twice</a>\n.</p>\n");
 
+    // A table that was never laid out still finds the link of each of its cells.
+    Html table ("| a | b |\n| --- | --- |\n| [one](intro) | [two](intro#end) |\n", &pages);
+    ASSERT_TRUE (table.prepareLinksForExport().wasOk());
+    const auto tableHtml = table.toHtml();
+    EXPECT_TRUE (tableHtml.contains ("<a href=\"intro.html\">one</a>")) << tableHtml;
+    EXPECT_TRUE (tableHtml.contains ("<a href=\"intro.html#end\">two</a>")) << tableHtml;
+    EXPECT_FALSE (tableHtml.contains ("{LINK")) << tableHtml;
+
     Html missing ("[gone](nowhere)", &pages);
     EXPECT_EQ (missing.prepareLinksForExport().getErrorMessage(), "Can't resolve link `/nowhere`");
 
