@@ -389,8 +389,8 @@ void MarkdownParser::parseInlineLine (Cursor& c)
             case '`':
             {
                 // The weight and slant come from the font, not from the markers: a headline is bold without
-                // "**", and text after a link is regular although "**" is open. The code face has no bold or
-                // italic variant, so what held outside the span is kept for the text after it.
+                // "**", and text after a link is regular although "**" is open. The code face has a bold cut but
+                // no italic one, so what held outside the span is kept for the text after it.
                 const auto height = currentFont.getHeight();
                 const auto underlined = currentFont.isUnderlined();
                 isCode = ! isCode;
@@ -404,11 +404,12 @@ void MarkdownParser::parseInlineLine (Cursor& c)
                 auto font = isCode ? getCodeFont() : getRegularFont();
                 font = font.withHeight (height);
 
-                if (boldOutsideCode)
-                    font = makeBoldFont (font);
-
+                // Slanted first: the code face has no italic cut, and slanting it gives its regular one.
                 if (italicOutsideCode)
                     font = makeItalicFont (font);
+
+                if (boldOutsideCode)
+                    font = fonts::boldFace (font);
 
                 font.setUnderline (underlined);
                 currentFont = font;

@@ -129,7 +129,7 @@ TEST (MarkdownParser, SpacesBoldAndItalicWordsAsTheTextIs)
 
 TEST (MarkdownParser, KeepsTheWeightOfTheTextAroundACodeSpan)
 {
-    const auto runAfterCode = [] (const juce::String& text, int index) -> juce::Font
+    const auto runFont = [] (const juce::String& text, const juce::String& runText) -> juce::Font
     {
         Parsed page (text);
         const auto& runs = dynamic_cast<const MarkdownParser::Element&> (*page.parser.getElement (0));
@@ -141,17 +141,44 @@ TEST (MarkdownParser, KeepsTheWeightOfTheTextAroundACodeSpan)
             content = &dynamic_cast<const MarkdownParser::TextBlock&> (runs).content;
 
         for (const auto& run : content->runs)
-            if (run.text == " d")
+            if (run.text == runText)
                 return run.font;
 
-        throw std::runtime_error ("no run after the code span in text " + std::to_string (index));
+        throw std::runtime_error ("no run \"" + runText.toStdString() + "\" in " + text.toStdString());
     };
 
     // A headline is bold without markers; after a link, "**" is still open but the text is regular.
-    EXPECT_TRUE (runAfterCode ("## a `c` d", 0).isBold());
-    EXPECT_FALSE (runAfterCode ("**a [l](x) `c` d**", 1).isBold());
-    EXPECT_TRUE (runAfterCode ("**a `c` d**", 2).isBold());
-    EXPECT_TRUE (runAfterCode ("*a `c` d*", 3).isItalic());
+    EXPECT_TRUE (runFont ("## a `c` d", " d").isBold());
+    EXPECT_FALSE (runFont ("**a [l](x) `c` d**", " d").isBold());
+    EXPECT_TRUE (runFont ("**a `c` d**", " d").isBold());
+    EXPECT_TRUE (runFont ("*a `c` d*", " d").isItalic());
+    EXPECT_TRUE (runFont ("x ***a `c` d***", " d").isItalic());
+    EXPECT_TRUE (runFont ("x ***a `c` d***", " d").isBold());
+
+    // The span itself is set in the code face, in its bold cut where the text around it is bold.
+    const struct
+    {
+        const char* text;
+        bool bold;
+    } spans[] = { { "**a `c` d**", true }, { "## a `c` d", true }, { "a `c` d", false }, { "*a `c` d*", false },
+                  { "x ***a `c` d***", true } };
+
+    for (const auto& span : spans)
+    {
+        const auto font = runFont (span.text, "c");
+        EXPECT_TRUE (fonts::isMonospace (makePlainFont (font))) << span.text;
+        EXPECT_EQ (font.isBold(), span.bold) << span.text;
+        EXPECT_EQ (font.getTypefaceStyle(), (span.bold ? fonts::monospaceBold() : fonts::monospace()).getTypefaceStyle()) << span.text;
+    }
+
+    Parsed page ("**bold `code` text** and plain `code` text");
+    const MarkdownLayout layout (page.get<MarkdownParser::TextBlock> (0).content, 1000.0f);
+    juce::Image picture (juce::Image::ARGB, 760, 60, true);
+    juce::Graphics g (picture);
+    g.fillAll (layout.styleData.bgColour);
+    g.addTransform (juce::AffineTransform::translation (8.0f, 20.0f).scaled (2.0f));
+    layout.draw (g);
+    test::savePicture (picture, "markdown-code-in-bold-text");
 }
 
 TEST (MarkdownParser, LetsALinkInAHeadlineBeHit)
