@@ -182,24 +182,54 @@ TEST_F (PoolTables, ADragShowsTheEntrysPreviewAndAMissingImageWithoutOne)
 
 TEST_F (PoolTables, ADoubleClickInsertsTheReferenceIntoTheEditorThatLastHadTheFocus)
 {
-    juce::CodeDocument code;
-    vxed::TextDocument document (code);
-    vxed::FullEditor editor (document, folder / "editor.json");
-    editor.onFocusGained = [&] { controller.getService<LastActiveCodeEditor>().editor = &editor; };
-    editor.setSize (300, 200);
-    showInWindow (editor);
-    editor.editor.grabKeyboardFocus();
-    ASSERT_TRUE (pumpUntil ([&] { return controller.getService<LastActiveCodeEditor>().editor != nullptr; }));
-
     root.setContent (json (R"({ "Type": "ImagePool" })"));
     auto& table = dynamic_cast<ImagePoolTable&> (*root.getCurrentFloatingPanel());
-    table.cellDoubleClicked (0, 1, Mouse (table).getEvent (false));
-    EXPECT_EQ (code.getAllContent(), entry.getRef().getReferenceString()) << "the reference as it stands";
+    const auto& last = controller.getService<LastActiveCodeEditor>();
 
-    code.replaceAllContent ({});
+    // Two editors that nothing hooks up: the controller follows the focus by itself.
+    juce::CodeDocument firstCode, secondCode;
+    vxed::TextDocument firstDocument (firstCode), secondDocument (secondCode);
+    vxed::FullEditor first (firstDocument, folder / "first.json"), second (secondDocument, folder / "second.json");
+    juce::Component both;
+    both.setSize (600, 200);
+    first.setBounds (0, 0, 300, 200);
+    second.setBounds (300, 0, 300, 200);
+    both.addAndMakeVisible (first);
+    both.addAndMakeVisible (second);
+    showInWindow (both);
+
+    table.cellDoubleClicked (0, 1, Mouse (table).getEvent (false));
+    EXPECT_EQ (firstCode.getAllContent() + secondCode.getAllContent(), "") << "no editor has had the focus";
+
+    const auto reference = entry.getRef().getReferenceString();
+    const struct
+    {
+        vxed::FullEditor& focused;
+        juce::CodeDocument& code;
+    } cases[] = { { second, secondCode }, { first, firstCode } };
+
+    for (const auto& c : cases)
+    {
+        firstCode.replaceAllContent ({});
+        secondCode.replaceAllContent ({});
+        c.focused.editor.grabKeyboardFocus();
+        ASSERT_TRUE (pumpUntil ([&] { return last.getEditor() == &c.focused; }));
+        table.cellDoubleClicked (0, 1, Mouse (table).getEvent (false));
+        EXPECT_EQ (c.code.getAllContent(), reference) << "the reference as it stands, into the editor last focused";
+        EXPECT_EQ (firstCode.getAllContent() + secondCode.getAllContent(), reference) << "and into no other";
+    }
+
+    // The focus leaving for something that is no editor keeps the last one.
+    both.setWantsKeyboardFocus (true);
+    both.grabKeyboardFocus();
+    auto told = false;
+    juce::MessageManager::callAsync ([&] { told = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return told; })) << "the desktop has told its focus listeners";
+    firstCode.replaceAllContent ({});
     ASSERT_TRUE (file.deleteFile());
     table.cellDoubleClicked (0, 1, Mouse (table).getEvent (false));
-    EXPECT_EQ (code.getAllContent(), "") << "the file of the entry is gone";
+    EXPECT_EQ (firstCode.getAllContent(), "") << "the file of the entry is gone";
+    EXPECT_EQ (last.getEditor(), &first);
 }
 TEST (PoolPreviews, ImagesAndSampleMapsAreDrawnToTheWidthAsked)
 {

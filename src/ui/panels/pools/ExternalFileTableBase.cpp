@@ -83,6 +83,8 @@ template <typename Data>
 ExternalFileTableBase<Data>::ExternalFileTableBase (FloatingTile* parent) : FloatingTileContent (parent), cellFont (fonts::regular (13.0f))
 {
     getMainController()->getExpansionHandler().addListener (this);
+    // Follows the focus from now on, so that a double click finds the editor that last had it.
+    getMainController()->template getService<LastActiveCodeEditor>();
 
     addAndMakeVisible (previewButton);
     addAndMakeVisible (table);
@@ -171,7 +173,7 @@ void ExternalFileTableBase<Data>::cellDoubleClicked (int row, int, const juce::M
     // A file that is gone is not offered to a script that would fail to load it.
     if (const auto reference = pool->getEntryReference (row); reference.isValid())
     {
-        auto* editor = getMainController()->template getService<LastActiveCodeEditor>().editor.getComponent();
+        auto* editor = getMainController()->template getService<LastActiveCodeEditor>().getEditor();
         vxed::insertIntoTargetEditor (editor, reference.getReferenceString());
     }
 }

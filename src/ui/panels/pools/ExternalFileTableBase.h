@@ -110,7 +110,7 @@ public:
     void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
     void cellClicked (int row, int columnId, const juce::MouseEvent&) override;
 
-    /** Inserts the row's reference, in quotes, into the code editor that last had the focus. */
+    /** Inserts the row's reference string as it stands into the code editor that last had the focus. */
     void cellDoubleClicked (int row, int columnId, const juce::MouseEvent&) override;
     juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
 
