@@ -217,7 +217,7 @@ void MarkdownPreviewPanel::fromDynamicObject (const juce::var& object)
     FloatingTileContent::fromDynamicObject (object);
     PanelProperties::read (*this, object);
 
-    // The panels' default font is a bold one; body text is set in its regular face, and "**" makes it bold.
+    // Set in the panels' default bold font, all body text would be bold and "**" would show nothing: it takes the regular face.
     styleData.font = makePlainFont (getFont());
     styleData.fontSize = styleData.font.getHeight();
     styleData.useSpecialBoldFont = false;

@@ -217,7 +217,7 @@ void ExternalFileTableBase<Data>::performRowMenuItem (int row, int itemId)
             break;
         case reloadFile: pool->loadFromReference (reference, PoolLoadMode::ReloadWeak); break;
         case loadAll:
-            // A product keeps its files embedded; a project has them in its folder.
+            // A product keeps its files embedded: loading from a folder it has not would first empty the pool of them.
             if (pool->getDataProvider().collectEmbeddedReferences().isEmpty())
                 pool->loadAllFilesFromFolder();
             else
