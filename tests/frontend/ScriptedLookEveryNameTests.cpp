@@ -215,7 +215,7 @@ struct CountedSine final : MultiChannelAudioBuffer::DataProvider
     juce::File normaliseReference (const juce::String&) override { return {}; }
 };
 
-// Each name with one key of its draw object (or of its argument), as its Part gives it.
+// Each name with one key of its draw object (or of its argument), as the script receives it.
 constexpr NameCase everyName[] = {
     { "drawAlertWindow", "$.title", "Title" },
     { "getAlertWindowMarkdownStyleData", "$.fontSize > 0", "true" },
