@@ -164,6 +164,66 @@ juce::File MarkdownParser::URLImageProvider::getCacheFile (const DocLink& link) 
     return cacheFolder.getChildFile (juce::SHA256 (address.toUTF8()).toHexString() + safeExtension);
 }
 
+bool MarkdownParser::URLImageProvider::download (const juce::String& address, const juce::File& target) const
+{
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const juce::URL url (address);
+    auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                             .withConnectionTimeoutMs (timeoutMilliseconds)
+                                             .withNumRedirectsToFollow (3));
+
+    if (stream == nullptr)
+        return false;
+
+    auto* http = dynamic_cast<juce::WebInputStream*> (stream.get());
+
+    if (http != nullptr && http->getStatusCode() != 200)
+        return false;
+
+    juce::TemporaryFile temporary (target);
+
+    {
+        juce::FileOutputStream output (temporary.getFile());
+
+        if (! output.openedOk())
+            return false;
+
+        // A read waits until its buffer is full or the transfer ends, and the connection only gives up on a server that
+        // sends nearly nothing. Small reads and a check between them bound the whole download, which a server that keeps
+        // sending slowly would otherwise hold up for as long as it likes.
+        char buffer[256];
+        juce::int64 total = 0;
+
+        for (;;)
+        {
+            if (juce::Time::getMillisecondCounterHiRes() - started > (double) timeoutMilliseconds)
+                return false;
+
+            const auto numRead = stream->read (buffer, (int) sizeof (buffer));
+
+            if (numRead <= 0)
+                break;
+
+            if (! output.write (buffer, (size_t) numRead))
+                return false;
+
+            total += numRead;
+        }
+
+        // A transfer that broke off also reads as exhausted: without these checks a cut-short picture was kept for good.
+        if (total == 0 || ! stream->isExhausted() || (http != nullptr && http->isError())
+            || (stream->getTotalLength() >= 0 && total != stream->getTotalLength()))
+            return false;
+
+        output.flush();
+
+        if (output.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
 juce::Image MarkdownParser::URLImageProvider::createImageFor (const DocLink& link, float width)
 {
     if (link.getType() != DocLink::Type::Web)
@@ -173,35 +233,21 @@ juce::Image MarkdownParser::URLImageProvider::createImageFor (const DocLink& lin
 
     if (! file.existsAsFile())
     {
-        const juce::URL url (link.toString (DocLink::Format::UrlAndAnchor));
-        auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                                 .withConnectionTimeoutMs (timeoutMilliseconds)
-                                                 .withNumRedirectsToFollow (3));
-
-        if (stream == nullptr)
-            return {};
-
-        auto* http = dynamic_cast<juce::WebInputStream*> (stream.get());
-
-        if (http != nullptr && http->getStatusCode() != 200)
-            return {};
-
-        juce::TemporaryFile temporary (file);
+        const auto address = link.toString (DocLink::Format::UrlAndAnchor);
 
         {
-            juce::FileOutputStream output (temporary.getFile());
+            const std::scoped_lock guard (failures->lock);
 
-            if (! output.openedOk() || output.writeFromInputStream (*stream, -1) <= 0 || ! stream->isExhausted())
-                return {};
-
-            output.flush();
-
-            if (output.getStatus().failed())
+            if (failures->addresses.count (address) > 0)
                 return {};
         }
 
-        if (! temporary.overwriteTargetFileWithTemporary())
+        if (! download (address, file))
+        {
+            const std::scoped_lock guard (failures->lock);
+            failures->addresses.insert (address);
             return {};
+        }
     }
 
     return scaleImageToWidth (loadCached (file), width);
@@ -209,7 +255,10 @@ juce::Image MarkdownParser::URLImageProvider::createImageFor (const DocLink& lin
 
 std::unique_ptr<MarkdownParser::ImageProvider> MarkdownParser::URLImageProvider::createCopyFor (MarkdownParser& newParser) const
 {
-    return std::make_unique<URLImageProvider> (cacheFolder, &newParser);
+    auto copy = std::make_unique<URLImageProvider> (cacheFolder, &newParser);
+    copy->timeoutMilliseconds = timeoutMilliseconds;
+    copy->failures = failures;
+    return copy;
 }
 
 //==============================================================================

@@ -2,6 +2,9 @@
 
 #include "ui/markdown/MarkdownParser.h"
 
+#include <mutex>
+#include <set>
+
 namespace vexa
 {
 class PathFactory;
@@ -52,7 +55,8 @@ private:
 };
 
 /** Web images, kept in a folder once downloaded. A cache file is named by a hash of the whole address, and only a whole
-    download takes its place, so a failed one is tried again next time. Blocks its caller while it downloads.
+    download takes its place. An address that failed is not asked again by this provider or its copies, so that a dead
+    server does not hold up every layout of its page; a new provider tries it again. Blocks its caller while it downloads.
 */
 class MarkdownParser::URLImageProvider final : public MarkdownParser::ImageProvider
 {
@@ -66,11 +70,22 @@ public:
 
     juce::File getCacheFile (const DocLink&) const;
 
-    /** How long a download may stall. */
-    static constexpr int timeoutMilliseconds = 5000;
+    /** How long a download may take from its start; one read that stalls may add as much again before it is noticed. */
+    static constexpr int defaultTimeoutMilliseconds = 5000;
+    void setTimeout (int milliseconds) noexcept { timeoutMilliseconds = milliseconds; }
 
 private:
+    bool download (const juce::String& address, const juce::File& target) const;
+
+    struct Failures
+    {
+        std::mutex lock;
+        std::set<juce::String> addresses;
+    };
+
     const juce::File cacheFolder;
+    int timeoutMilliseconds = defaultTimeoutMilliseconds;
+    std::shared_ptr<Failures> failures = std::make_shared<Failures>();
 };
 
 /** Icons drawn from the shared path factories. */

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <thread>
 
 namespace vexa
@@ -95,14 +96,26 @@ TEST (ImageProvider, DrawsIconsOfTheSharedFactories)
     EXPECT_FALSE (provider.createImageFor (DocLink::createWithoutRoot ("/images/icon_nothing"), 100.0f).isValid());
 }
 
-/** Answers one request after another on loopback: with a picture, or with an error while failing is set. */
+/** Answers one request after another on loopback: with a picture, or with an error while failing is set. With a gap set,
+    the picture goes out in pieces of that many bytes, that far apart; while truncating, only its first half is sent. A
+    noisy picture is some kilobytes long. */
 class PictureServer
 {
 public:
-    PictureServer()
+    explicit PictureServer (bool noisy = false)
     {
+        // A client that gave up must not end the program when the next piece goes out.
+        std::signal (SIGPIPE, SIG_IGN);
+
+        auto image = makeBitmap (64, 32);
+        juce::Random random (7);
+
+        for (int y = 0; noisy && y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                image.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt()).withAlpha (1.0f));
+
         juce::MemoryOutputStream png (picture, false);
-        juce::PNGImageFormat().writeImageToStream (makeBitmap (64, 32), png);
+        juce::PNGImageFormat().writeImageToStream (image, png);
 
         socket.createListener (0, "127.0.0.1");
         thread = std::thread ([this] { serve(); });
@@ -118,6 +131,8 @@ public:
 
     std::atomic<bool> failing { false };
     std::atomic<int> requests { 0 };
+    std::atomic<int> gapMilliseconds { 0 }, pieceSize { 8 };
+    std::atomic<bool> truncating { false };
 
 private:
     void serve()
@@ -136,10 +151,24 @@ private:
             {
                 reply << "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: " << (int) picture.getSize()
                       << "\r\nConnection: close\r\n\r\n";
-                reply.write (picture.getData(), picture.getSize());
+
+                if (gapMilliseconds == 0)
+                    reply.write (picture.getData(), truncating ? picture.getSize() / 2 : picture.getSize());
             }
 
             connection->write (reply.getData(), (int) reply.getDataSize());
+
+            const auto length = truncating ? picture.getSize() / 2 : picture.getSize();
+
+            if (! failing && gapMilliseconds > 0)
+                for (size_t i = 0; i < length; i += (size_t) pieceSize.load())
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (gapMilliseconds.load()));
+                    const auto size = (int) std::min ((size_t) pieceSize.load(), length - i);
+
+                    if (connection->write (static_cast<const char*> (picture.getData()) + i, size) != size)
+                        break;
+                }
         }
     }
 
@@ -162,8 +191,14 @@ TEST (URLImageProvider, KeepsOnlyWholeDownloadsUnderAHashedName)
     EXPECT_FALSE (provider.createImageFor (link, 100.0f).isValid());
     EXPECT_EQ ((folder / "cache").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 
+    // The provider and its copies do not ask again for what failed; a new provider does.
     server.failing = false;
-    EXPECT_EQ (provider.createImageFor (link, 100.0f).getWidth(), 64);
+    EXPECT_FALSE (provider.createImageFor (link, 100.0f).isValid());
+    EXPECT_FALSE (provider.createCopyFor (parser)->createImageFor (link, 100.0f).isValid());
+    EXPECT_EQ (server.requests.load(), 1);
+
+    MarkdownParser::URLImageProvider fresh (folder / "cache", &parser);
+    EXPECT_EQ (fresh.createImageFor (link, 100.0f).getWidth(), 64);
 
     const auto cached = provider.getCacheFile (link);
     EXPECT_TRUE (cached.existsAsFile());
@@ -178,6 +213,40 @@ TEST (URLImageProvider, KeepsOnlyWholeDownloadsUnderAHashedName)
 
     // Another address is another file.
     EXPECT_NE (provider.getCacheFile (DocLink::createWithoutRoot (server.getAddress ("/other/escape.png"))), cached);
+}
+
+TEST (URLImageProvider, KeepsNoDownloadThatWasCutShortOrTookTooLong)
+{
+    test::TemporaryFolder folder;
+    MarkdownParser parser ({});
+    PictureServer server (true);
+    const auto link = DocLink::createWithoutRoot (server.getAddress ("/picture.png"));
+    const auto cacheFiles = [&] { return (folder / "cache").getNumberOfChildFiles (juce::File::findFiles); };
+
+    // The connection ends halfway through the picture, at once or after some pieces.
+    server.truncating = true;
+
+    for (const auto gap : { 0, 10 })
+    {
+        server.gapMilliseconds = gap;
+        server.pieceSize = 512;
+        EXPECT_FALSE (MarkdownParser::URLImageProvider (folder / "cache", &parser).createImageFor (link, 100.0f).isValid()) << gap;
+        EXPECT_EQ (cacheFiles(), 0) << gap;
+    }
+
+    server.truncating = false;
+
+    // No piece is late by the timeout, and the server is faster than a stalled one, but the whole takes seconds.
+    server.gapMilliseconds = 10;
+    server.pieceSize = 8;
+    MarkdownParser::URLImageProvider slow (folder / "cache", &parser);
+    slow.setTimeout (300);
+    EXPECT_FALSE (slow.createImageFor (link, 100.0f).isValid());
+    EXPECT_EQ (cacheFiles(), 0);
+
+    server.gapMilliseconds = 0;
+    EXPECT_EQ (MarkdownParser::URLImageProvider (folder / "cache", &parser).createImageFor (link, 100.0f).getWidth(), 64);
+    EXPECT_EQ (cacheFiles(), 1);
 }
 
 TEST (FolderTocCreator, ListsAFolderWithoutAPage)
