@@ -18,10 +18,7 @@ Job::ThreadWithQuasiModalProgressWindow (const juce::String& title) : Thread (ti
                 signalThreadShouldExit();
 
                 if (holder != nullptr)
-                {
-                    holder->cancelRequested = true;
-                    holder->triggerAsyncUpdate();
-                }
+                    holder->cancelFrom (*this);
             };
         }
     }
@@ -45,6 +42,7 @@ void Job::timerCallback()
     if (! isThreadRunning())
     {
         stopTimer();
+        // A job that was asked to stop did not complete, and says so.
         return threadComplete (threadShouldExit());
     }
 
@@ -74,14 +72,30 @@ void Job::Holder::addJob (std::unique_ptr<Job> job)
 
 void Job::Holder::cancelAllJobs()
 {
-    cancelRequested = false;
-
     if (jobs.isEmpty())
         return;
 
     jobs.getFirst()->stopThread (-1);
     jobs.removeRange (1, jobs.size());
     finishFirstJob();
+}
+
+void Job::Holder::cancelFrom (Job& running)
+{
+    if (jobs.getFirst() != &running)
+        return;
+
+    // The job goes at once, so that one ending meanwhile is not reported as finished first. Its window is deleted once
+    // the click on its Cancel button is over.
+    std::shared_ptr<Job> job (jobs.removeAndReturn (jobs.indexOf (&running)));
+    job->holder = nullptr;
+    job->stopTimer();
+    job->stopThread (-1);
+    jobs.clear();
+    numFinished = 0;
+    updateOverlay();
+    holderListeners.call ([] (Listener& l) { l.allJobsFinished(); });
+    juce::MessageManager::callAsync ([job] {});
 }
 
 void Job::Holder::setOverlay (Overlay* newOverlay)
@@ -92,9 +106,6 @@ void Job::Holder::setOverlay (Overlay* newOverlay)
 
 void Job::Holder::handleAsyncUpdate()
 {
-    if (cancelRequested)
-        return cancelAllJobs();
-
     updateOverlay();
 
     if (auto* job = jobs.getFirst(); job != nullptr && ! job->isTimerRunning())
@@ -116,6 +127,8 @@ void Job::Holder::finishFirstJob()
 
 void Job::Holder::updateOverlay()
 {
+    // The share of the jobs seen so far that have finished: a count of the jobs fixed when the first began would show the
+    // bar full while a job queued since is still to come.
     if (overlay != nullptr)
         overlay->show (jobs.isEmpty() ? nullptr : &jobs.getFirst()->window, (double) numFinished / std::max (1, numFinished + jobs.size()));
 }

@@ -63,13 +63,13 @@ public:
 
         void handleAsyncUpdate() override;
         void finishFirstJob();
+        void cancelFrom (ThreadWithQuasiModalProgressWindow& running);
         void updateOverlay();
 
         juce::OwnedArray<ThreadWithQuasiModalProgressWindow> jobs;
         juce::Component::SafePointer<Overlay> overlay;
         WeakListenerList<Listener> holderListeners;
         int numFinished = 0;
-        bool cancelRequested = false;
     };
 
     explicit ThreadWithQuasiModalProgressWindow (const juce::String& title);
