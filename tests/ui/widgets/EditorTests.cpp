@@ -238,6 +238,47 @@ TEST_F (TableEditing, AChangeFromElsewhereWaitsForTheDragToEnd)
     EXPECT_EQ (getPoints(), (Points { ramp[0], { 0.4f, 0.5f }, ramp[1] }));
 }
 
+// The value label of a dragged point is moved into the table where it would cross an edge, and keeps its size.
+TEST_F (TableEditing, MovesTheValueLabelIntoTheTableAtItsFullSize)
+{
+    struct Recording : LookAndFeelWith<juce::LookAndFeel_V3, TableEditor::LookAndFeelMethods>
+    {
+        void drawPointValueLabel (juce::Graphics& g, TableEditor& e, const juce::Font& f, const juce::String& text, juce::Rectangle<int> area) override
+        {
+            areas.add (area);
+            TableEditor::LookAndFeelMethods::drawPointValueLabel (g, e, f, text, area);
+        }
+
+        juce::Array<juce::Rectangle<int>> areas;
+    };
+
+    auto* recording = new Recording();
+    editor->setEditorLookAndFeel (recording, true);
+    const auto longText = juce::String::repeatedString ("wide ", 12);
+    const auto widthOf = [] (const juce::String& text) { return (int) std::ceil (juce::Font (14.0f).getStringWidthFloat (text)) + 10; };
+
+    const struct
+    {
+        juce::Point<int> press;
+        juce::String text;
+        juce::Point<int> expected;
+    } cases[] = { { { 2, 98 }, "0", { 0, 100 - 24 } }, { { 198, 2 }, "1", { 200 - widthOf ("1"), 0 } }, { { 2, 98 }, longText, { 0, 76 } } };
+
+    for (const auto& c : cases)
+    {
+        editor->textFunction = [&c] (float, float) { return c.text; };
+        Mouse mouse (*editor);
+        mouse.down (c.press.toFloat());
+        recording->areas.clear();
+        test::takePicture (*editor, "table-label-" + juce::String (&c - cases));
+        ASSERT_EQ (recording->areas.size(), 1) << c.text;
+        EXPECT_EQ (recording->areas[0], juce::Rectangle (c.expected.x, c.expected.y, widthOf (c.text), 24)) << c.text;
+        mouse.up();
+    }
+
+    ASSERT_GT (widthOf (longText), editor->getWidth());
+}
+
 TEST_F (TableEditing, SaysSoWithoutATable)
 {
     editor->attachTable (nullptr);

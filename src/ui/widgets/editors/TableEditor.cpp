@@ -6,7 +6,8 @@
 namespace vexa
 {
 /** Turns one point into another, or adds one. It finds its point by value, so it outlasts the editor, its size, and edits
-    that were not undoable.
+    that were not undoable. It needs no editor because an undo that fails would make the undo manager drop all its history,
+    that of every other editor with it.
 */
 class TableEditor::TableAction final : public juce::UndoableAction
 {
@@ -175,6 +176,7 @@ Table::GraphPoint TableEditor::fromPixels (juce::Point<int> position, float curv
     const auto y = 1.0f - (float) position.y / (float) getHeight();
 
     for (const auto snap : snapPositions)
+        // The snap value itself, not the pixel it falls in: at most widths that pixel would put the point beside it.
         if (juce::Range (snap - 10.0f / width, snap + 10.0f / width).contains (x))
             return { juce::jlimit (0.0f, 1.0f, snap), y, curve };
 
@@ -226,6 +228,7 @@ void TableEditor::moveDraggedPoint (juce::Point<int> position)
     const auto isEdge = isEdgePoint (draggedPoint);
     auto after = fromPixels (position, before.curve, true);
 
+    // Unmoved across, a point keeps its exact x: read back from its pixel, an upright drag would shift it by the rounding.
     if (isEdge || position.x == toPixels (before).x)
         after.x = before.x;
 
@@ -384,9 +387,13 @@ void TableEditor::paintValueLabel (juce::Graphics& g, LookAndFeelMethods& method
     const auto centre = toPixels (point);
     const auto text = textFunction ? textFunction (point.x, point.y) : juce::String();
     const auto width = (int) std::ceil (labelFont.getStringWidthFloat (text)) + 10;
-    const juce::Rectangle area (centre.x - width / 2, centre.y - 20, width, (int) labelFont.getHeight() + 10);
+    const auto height = (int) labelFont.getHeight() + 10;
+    const auto table = getTableArea().toNearestInt();
+    const auto moveInto = [] (int position, int start, int end) { return position < start ? start : std::min (position, end); };
+    const auto x = moveInto (centre.x - width / 2, table.getX(), table.getRight() - width);
+    const auto y = moveInto (centre.y - 20, table.getY(), table.getBottom() - height);
 
-    methods.drawPointValueLabel (g, *this, labelFont, text, area.constrainedWithin (getLocalBounds()));
+    methods.drawPointValueLabel (g, *this, labelFont, text, { x, y, width, height });
 }
 
 void TableEditor::LookAndFeelMethods::drawTableBackground (juce::Graphics& g, TableEditor& editor, Area area, double)
