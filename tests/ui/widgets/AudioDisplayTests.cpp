@@ -480,6 +480,51 @@ TEST (Thumbnail, TheLastPartOfAPixelIsDrawnInTheLastPoint)
     EXPECT_TRUE (thumbnail::downsample ({}, 10.0f, [] { return false; }).empty());
 }
 
+// The search reads the audio that the view holds now, not that of its last drawing.
+TEST (Thumbnail, SearchesTheAudioItHoldsForAZeroCrossing)
+{
+    /** A falling ramp, long enough to be read on the view's thread, which waits for the test before it gives its samples. */
+    struct HeldReader final : juce::AudioFormatReader
+    {
+        explicit HeldReader (juce::WaitableEvent& event) : AudioFormatReader (nullptr, "Held"), released (event)
+        {
+            sampleRate = 44100.0;
+            lengthInSamples = 66150;
+            numChannels = 1;
+            bitsPerSample = 32;
+            usesFloatingPointData = true;
+        }
+
+        bool readSamples (int* const* destSamples, int, int startOffsetInDestBuffer, juce::int64 startSampleInFile, int numSamples) override
+        {
+            released.wait (-1);
+            auto* samples = reinterpret_cast<float*> (destSamples[0]) + startOffsetInDestBuffer;
+
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = 1.0f - (float) (startSampleInFile + i) / 30000.0f;
+
+            return true;
+        }
+
+        juce::WaitableEvent& released;
+    };
+
+    const std::array samples { -0.9f, 0.1f, 0.5f, 0.9f, 0.5f, 0.1f, -0.9f };
+    juce::WaitableEvent released (true);
+    VexaAudioThumbnail view;
+    view.setSize (400, 200);
+    view.setBuffer (VariantBuffer::copyOf (samples).get(), {});
+    EXPECT_EQ (view.findNearestZeroCrossing (3), 5);
+
+    view.setReader (std::make_unique<HeldReader> (released));
+    EXPECT_FALSE (view.isUpToDate());
+    EXPECT_EQ (view.findNearestZeroCrossing (3), 3) << "the file's samples are not there yet";
+
+    released.signal();
+    ASSERT_TRUE (test::pumpUntil ([&] { return view.isUpToDate(); }));
+    EXPECT_EQ (view.findNearestZeroCrossing (3), 30000);
+}
+
 TEST (Thumbnail, FindsTheNearestZeroCrossing)
 {
     const std::array samples { -0.9f, 0.1f, 0.5f, 0.9f, 0.5f, 0.1f, -0.9f };

@@ -79,9 +79,16 @@ juce::Colour getDimmed (const VexaAudioThumbnail& view, int colourId, bool isEna
 /** The channels, or a reader that will give them. The reader stays until one job has read it to the end. */
 struct VexaAudioThumbnail::Source
 {
-    std::mutex mutex;
+    std::mutex mutex; ///< held while the reader is read
     std::unique_ptr<juce::AudioFormatReader> reader;
+    std::mutex channelsMutex; ///< held only to change or copy the channels
     Channels channels;
+
+    Channels getChannels()
+    {
+        const std::scoped_lock guard (channelsMutex);
+        return channels;
+    }
 };
 
 struct VexaAudioThumbnail::Job
@@ -213,6 +220,7 @@ void VexaAudioThumbnail::clear()
         const juce::ScopedLock guard (lock);
         source = nullptr;
         drawing = nullptr;
+        // An empty view has no length; the old one would go on being reported.
         lengthInSeconds = 0.0;
         ++latestRequest;
     }
@@ -273,11 +281,13 @@ void VexaAudioThumbnail::runJob (const Job& job)
 
         if (audio->reader != nullptr && (loaded = readChannels (*audio->reader, isOutdated)))
         {
-            audio->channels = holdChannels ((*loaded)[0], (*loaded)[1]);
+            auto channels = holdChannels ((*loaded)[0], (*loaded)[1]);
+            const std::scoped_lock channelsGuard (audio->channelsMutex);
+            audio->channels = std::move (channels);
             audio->reader = nullptr;
         }
 
-        result->channels = audio->channels;
+        result->channels = audio->getChannels();
     }
 
     if (loaded)
@@ -322,9 +332,15 @@ double VexaAudioThumbnail::getLengthInSeconds() const
 
 int VexaAudioThumbnail::findNearestZeroCrossing (int sample) const
 {
-    const juce::ScopedLock guard (lock);
-    const auto hasSamples = drawing != nullptr && ! drawing->channels.empty();
-    return hasSamples ? thumbnail::findNearestZeroCrossing (drawing->channels.front().samples, sample) : sample;
+    const auto current = [this]
+    {
+        const juce::ScopedLock guard (lock);
+        return source;
+    }();
+
+    // The audio as it is now, not as last drawn; a file that is still being read has no samples yet.
+    const auto channels = current != nullptr ? current->getChannels() : Channels();
+    return channels.empty() ? sample : thumbnail::findNearestZeroCrossing (channels.front().samples, sample);
 }
 
 void VexaAudioThumbnail::setDisplayGain (float gain)
