@@ -91,6 +91,19 @@ TEST_F (BackgroundDialog, ShowsProgressAndCancels)
     EXPECT_EQ (numFinishes, 0);
 }
 
+// A synchronous dialog runs its job on the press of OK, on the message thread, and closes once it is done.
+TEST_F (BackgroundDialog, ASynchronousOneRunsItsJobAtThePressOfOKAndCloses)
+{
+    mayEnd = true;
+    dialog->synchronous = true;
+    press ("OK");
+
+    EXPECT_EQ (dialog, nullptr);
+    EXPECT_EQ (numRuns, 1);
+    EXPECT_EQ (numFinishes, 1);
+    EXPECT_FALSE (sawExitRequest);
+}
+
 TEST_F (BackgroundDialog, FinishesAndCanRunAgain)
 {
     mayEnd = true;
@@ -400,6 +413,63 @@ TEST (ProgressWindowQueue, TellsItsListenersAndShowsTheProgressOfAllJobsBelowThe
     EXPECT_EQ (counter.log, "qqqffa");
     EXPECT_FALSE (overlay.isVisible());
     EXPECT_DOUBLE_EQ (totalProgress(), 0.0);
+}
+
+// Cancel ends the queue at once: a job that ends on its own meanwhile is not reported as finished before it.
+TEST (ProgressWindowQueue, CancelEndsTheQueueAtOnce)
+{
+    struct Job final : ThreadWithQuasiModalProgressWindow
+    {
+        explicit Job (std::atomic<int>& runs) : ThreadWithQuasiModalProgressWindow ("Job"), started (runs) {}
+
+        void run() override
+        {
+            ++started;
+
+            while (! threadShouldExit())
+                wait (1);
+        }
+
+        std::atomic<int>& started;
+    };
+
+    struct Counter final : Job::Holder::Listener
+    {
+        void jobFinished() override { log += "f"; }
+        void allJobsFinished() override { log += "a"; }
+
+        juce::String log;
+    };
+
+    std::atomic<int> started { 0 };
+    Counter counter;
+    Job::Overlay overlay;
+    Job::Holder holder;
+    holder.addHolderListener (&counter);
+    holder.setOverlay (&overlay);
+    holder.addJob (std::make_unique<Job> (started));
+    holder.addJob (std::make_unique<Job> (started));
+    ASSERT_TRUE (test::pumpUntil ([&] { return started == 1 && overlay.isVisible(); }));
+
+    const juce::Component::SafePointer window (dynamic_cast<juce::AlertWindow*> (overlay.getChildren().getLast()));
+    ASSERT_NE (window, nullptr);
+    juce::TextButton* cancel = nullptr;
+
+    for (auto* child : window->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Cancel")
+            cancel = button;
+
+    ASSERT_NE (cancel, nullptr);
+    cancel->setSize (80, 24);
+    test::Mouse (*cancel).click ({ 10, 10 });
+
+    EXPECT_EQ (counter.log, "a");
+    EXPECT_FALSE (overlay.isVisible());
+
+    // The window goes once the click is over, and the queued job never starts.
+    ASSERT_TRUE (test::pumpUntil ([&] { return window == nullptr; }));
+    EXPECT_EQ (counter.log, "a");
+    EXPECT_EQ (started, 1);
 }
 
 // The window shows what the job said before it started, without waiting for the first look at its status.

@@ -193,6 +193,11 @@ void Dialog::buttonClicked (juce::Button* button)
         cancelAndClose();
     else if (button->getName() != "OK")
         otherButtonClicked (button->getName());
+    else if (synchronous)
+    {
+        if (canStartJob())
+            runSynchronous();
+    }
     else if (thread == nullptr && canStartJob())
         runThread();
 }

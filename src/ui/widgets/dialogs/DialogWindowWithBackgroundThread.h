@@ -89,6 +89,9 @@ public:
     std::function<void()> finishCallback;
     bool destroyWhenFinished = true;
 
+    /** OK runs the job on the message thread, through runSynchronous(). */
+    bool synchronous = false;
+
 private:
     class LoadingThread;
     class ProgressFollower;
