@@ -43,6 +43,7 @@ void ScrollbarFader::scrollBarMoved (juce::ScrollBar* bar, double)
 
 void ScrollbarFader::timerCallback()
 {
+    // A deleted bar is dropped and the others fade on, rather than stay at full strength with the timer ticking.
     std::erase_if (scrollBars, [] (const auto& bar) { return bar == nullptr; });
 
     const auto alpha = scrollBars.empty() ? restingAlpha : std::max (scrollBars.front()->getAlpha() - alphaStep, restingAlpha);

@@ -84,6 +84,7 @@ juce::StringArray getItemTexts (const juce::PopupMenu& menu)
 {
     juce::StringArray texts;
 
+    // A sub-menu's own name is no item, and a separator stays one: either would come back as an item to pick.
     for (juce::PopupMenu::MenuItemIterator i (menu, true); i.next();)
         if (const auto& item = i.getItem(); ! item.isSectionHeader && item.subMenu == nullptr)
             texts.add (item.isSeparator ? "___" : item.text);

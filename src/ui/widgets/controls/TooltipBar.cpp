@@ -27,6 +27,7 @@ void TooltipBar::setNewText (const juce::String& text)
     if (text.isEmpty())
         return clearText();
 
+    // The same text coming back while it fades is drawn again, or the faded picture would stay at full strength.
     if (fading || text != currentText)
         repaint();
 

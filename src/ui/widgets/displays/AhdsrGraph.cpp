@@ -28,6 +28,7 @@ void AhdsrGraph::refresh()
     {
         const juce::ScopedLock guard (rb->getReadBufferLock());
 
+        // A value that is not finite counts as 0, so that no point of the paths lands at NaN.
         if (const auto& values = rb->getReadBuffer(); values.getNumSamples() == Envelope::numSlots)
             std::transform (values.getReadPointer (0), values.getReadPointer (0) + settings.size(), settings.begin(),
                             [] (float value) { return std::isfinite (value) ? value : 0.0f; });
@@ -48,6 +49,7 @@ void AhdsrGraph::rebuildPaths()
     constexpr auto margin = 3.0f;
 
     const auto width = (float) getWidth() - 2.0f * margin, height = (float) getHeight() - 2.0f * margin, bottom = margin + height;
+    // Levels beyond 0 and -100 dB, and negative times, are held at the edges, or the curve would leave the graph.
     const auto getY = [&] (size_t slot) { return margin + height * std::pow (juce::jlimit (0.0f, 1.0f, -settings[slot] / 100.0f), 0.4f); };
     const auto getLength = [&] (size_t slot) { return 0.2f * width * std::pow (std::max (0.0f, settings[slot]) / 20000.0f, 0.2f); };
 

@@ -68,6 +68,7 @@ void FilterGraph::readBands()
     {
         auto& band = bands.emplace_back();
         band.response = data->getProviderCoefficients (i);
+        // A source without coefficients is left out from the start, as it is once it says so, and not drawn as an empty path.
         band.enabled = ! areEqual (band.response.coefficients, {});
 
         if (const auto rate = data->getSampleRate(); rate > 0.0)
@@ -103,6 +104,7 @@ void FilterGraph::clearBands()
 
 void FilterGraph::setCoefficients (int bandIndex, double sampleRate, const FilterDisplayCoefficients& response)
 {
+    // No rate divides by nothing; the same five coefficients at another rate or stage count draw another response.
     if (! juce::isPositiveAndBelow (bandIndex, bands.size()) || ! (sampleRate > 0.0))
         return;
 
@@ -134,6 +136,7 @@ void FilterGraph::setGainRange (float range)
     // A range that leaves no decibels above the middle would turn the graph upside down or divide by nothing.
     if (const auto newRange = range - 6.0f; newRange > 0.0f)
     {
+        // Capped, as a range set from a script could otherwise ask for millions of grid lines, or an endless count of them.
         gainRange = std::min (1000.0f, newRange);
         numHorizontalLines = juce::roundToInt (gainRange / 3.0f) + 1;
         repaint();

@@ -10,6 +10,7 @@ ModPlotter::ModPlotter()
     setColour (pathColourId, juce::Colour (0xff999999));
     setColour (outlineColourId, palette::black (0x4c));
     setInterceptsMouseClicks (false, false);
+    // Not opaque: the default background is translucent, and a flag would leave what lies beneath it undrawn.
 }
 
 int ModPlotter::getSamplesPerColumn (float columnWidth) const
@@ -35,7 +36,7 @@ void ModPlotter::refresh()
 
     for (int column = 0; column <= numColumns && samples.getNumChannels() > 0; ++column)
     {
-        // A buffer with fewer samples than there are columns is stretched.
+        // A buffer with fewer samples than there are columns is stretched, rather than drawn as a flat line.
         const auto start = step > 0 ? column * step : column * samples.getNumSamples() / std::max (1, numColumns);
 
         if (start >= samples.getNumSamples())

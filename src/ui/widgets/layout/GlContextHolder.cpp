@@ -108,6 +108,8 @@ void GlContextHolder::unregisterOpenGlRenderer (juce::Component& component)
 void GlContextHolder::renderOpenGL()
 {
     juce::OpenGLHelpers::clear (juce::Colours::black);
+
+    // The clients are called with the lock held, so that none can be removed, and its component freed, while it renders.
     const juce::ScopedLock guard (renderLock);
 
     for (const auto& client : clients)

@@ -76,6 +76,7 @@ void RLottieAnimation::render (juce::Graphics& g, juce::Point<int> topLeft)
                                                         (size_t) pixels.height, (size_t) pixels.lineStride });
     }
 
+    // The position holds at every scale, not only at 1, where the canvas would otherwise land at the origin.
     g.drawImageTransformed (canvas, juce::AffineTransform::scale (1.0f / scaleFactor).translated (topLeft));
 }
 } // namespace vexa

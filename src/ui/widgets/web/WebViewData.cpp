@@ -33,6 +33,7 @@ void WebViewData::setRootDirectory (const juce::File& folder)
     if (resourceMode == ResourceMode::Embedded)
         return;
 
+    // Files cached from another folder would go on being served in place of this one's.
     if (std::exchange (rootDirectory, folder) != folder)
         resources.clear();
 
@@ -176,6 +177,7 @@ void WebViewData::reset()
     if (enableCache)
         return;
 
+    // The resources stay: with the cache off only embedded ones are kept, and those could not be read again.
     callbacks.clear();
     persistentCalls.clear();
 }

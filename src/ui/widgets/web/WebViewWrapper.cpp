@@ -7,6 +7,7 @@ namespace vexa
 {
 namespace
 {
+/** The brace goes on a line of its own, so that a script ending in a line comment does not swallow it. */
 juce::String onceLoaded (const juce::String& script)
 {
     return "document.addEventListener('DOMContentLoaded', function() { " + script + "\n}, false);";
