@@ -7,6 +7,8 @@
 #include "ui/panels/modules/FilterDragOverlay.h"
 #include "ui/tiles/TileFixture.h"
 
+#include <map>
+
 namespace vexa::test
 {
 namespace
@@ -117,6 +119,41 @@ TEST_F (FilterDrag, WithoutResizingAPressDragsTheHandleWithTheNearestLeftEdge)
     EXPECT_NEAR (attribute (0, CurveEq::Freq), 100.0f, 1.0f);
     EXPECT_LT (attribute (1, CurveEq::Freq), 4000.0f);
     EXPECT_GT (attribute (1, CurveEq::Freq), 1000.0f);
+}
+
+TEST_F (FilterDrag, AHandleDraggedFromBesideItIsNoLongerHoveredOnceReleased)
+{
+    struct RecordingLook : juce::LookAndFeel_V4, FilterDragOverlay::LookAndFeelMethods
+    {
+        void drawFilterDragHandle (juce::Graphics&, juce::Component&, int index, juce::Rectangle<float>, const DragData& data,
+                                   const juce::Font&) override
+        {
+            drawn[index] = data;
+        }
+
+        std::map<int, DragData> drawn;
+    } look;
+
+    addBands ({ { 100.0, 0.0 }, { 5000.0, 0.0 } });
+    overlay->setAllowFilterResizing (false);
+    overlay->setLookAndFeel (&look);
+    const auto hovered = [&] (int band) {
+        look.drawn.clear();
+        paintToImage (*overlay);
+        return look.drawn.at (band).hover;
+    };
+
+    // The press lies beside the handle and the handle keeps that distance from the mouse as it is dragged.
+    const juce::Point<float> press ((float) overlay->getPosition (1).x + 3.0f, 30.0f);
+    WindowMouse mouse (*overlay);
+    mouse.down (press).drag (press.translated (-20.0f, 0.0f)).drag (press.translated (-60.0f, 0.0f));
+    EXPECT_TRUE (hovered (1)) << "while it is dragged";
+
+    mouse.up();
+    ASSERT_FALSE (overlay->getChildComponent (3)->isMouseOver());
+    EXPECT_FALSE (hovered (1)) << "the mouse is not over it";
+    EXPECT_FALSE (hovered (0));
+    overlay->setLookAndFeel (nullptr);
 }
 
 TEST_F (FilterDrag, AShiftDragAndTheWheelChangeTheQ)

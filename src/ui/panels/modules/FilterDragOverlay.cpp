@@ -377,7 +377,12 @@ void FilterDragOverlay::selectDragger (int index, juce::NotificationType notific
     selectedIndex = index;
 
     for (auto& handle : handles)
+    {
         handle->selected = handle->index == index;
+        handle->over = handle->isMouseOver();
+        handle->down = handle->isMouseButtonDown();
+        handle->repaint();
+    }
 
     if (auto* target = dynamic_cast<CurveEq*> (eq.get()); target != nullptr && index != -1)
         target->getEventBroadcaster().sendMessage (notification, "BandSelected", index);
@@ -640,6 +645,7 @@ void FilterDragOverlay::updateEnabledStates()
 
 void FilterDragOverlay::timerCallback()
 {
+    // Bands that an undo, a script or the host add, remove or move would otherwise leave their handles where they were.
     auto* target = dynamic_cast<CurveEq*> (eq.get());
 
     if (target != nullptr && target->getNumFilterBands() != (int) handles.size())
