@@ -53,6 +53,33 @@ TEST_F (InfoPanels, ANoteKeepsItsTextAndThePerformanceLabelItsBlank)
     EXPECT_TRUE (figures.startsWith ("CPU: 0%, RAM: 0.0MB , Voices: 0")) << figures;
 }
 
+TEST_F (InfoPanels, TheTooltipBarTakesThePanelsColoursAndAFixedHeightWithoutATitleBar)
+{
+    const struct
+    {
+        const char* properties;
+        juce::uint32 background, icon, text;
+    } cases[] = {
+        { R"({ "Type": "TooltipPanel" })", 0xff383838, 0x33ffffff, 0xccffffff },
+        { R"({ "Type": "TooltipPanel", "ColourData": { "bgColour": "0xff102030", "itemColour1": "0xffff0000", "textColour": "0xff00ff00" } })",
+          0xff102030, 0xffff0000, 0xff00ff00 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& panel = open<TooltipPanel> (c.properties);
+        ASSERT_EQ (panel.getNumChildComponents(), 1);
+        auto* bar = dynamic_cast<TooltipBar*> (panel.getChildComponent (0));
+        ASSERT_NE (bar, nullptr);
+        EXPECT_EQ (bar->findColour (TooltipBar::backgroundColourId).getARGB(), c.background) << c.properties;
+        EXPECT_EQ (bar->findColour (TooltipBar::iconColourId).getARGB(), c.icon) << c.properties;
+        EXPECT_EQ (bar->findColour (TooltipBar::textColourId).getARGB(), c.text) << c.properties;
+        EXPECT_EQ (panel.getFixedHeight(), 30);
+        EXPECT_EQ (panel.getFixedWidth(), 0);
+        EXPECT_FALSE (panel.wantsTitleBar());
+    }
+}
+
 TEST_F (InfoPanels, AKeySkinWithoutItsImagesFallsBackToVectorKeys)
 {
     CustomKeyboard keys (controller);
