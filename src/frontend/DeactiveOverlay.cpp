@@ -22,9 +22,8 @@ bool hasCustomText (int state)
 }
 } // namespace
 
-DeactiveOverlay::DeactiveOverlay (MainController* controller)
-    : ControlledObject (controller),
-      buttonLookAndFeel (controller != nullptr ? createAlertWindowLookAndFeel (*controller) : std::make_unique<AlertWindowLookAndFeel>())
+DeactiveOverlay::DeactiveOverlay (MainController& controller)
+    : ControlledObject (&controller), buttonLookAndFeel (createAlertWindowLookAndFeel (controller))
 {
     messageLabel.setColour (juce::Label::textColourId, juce::Colours::white);
     messageLabel.setJustificationType (juce::Justification::centredTop);
@@ -41,9 +40,10 @@ DeactiveOverlay::DeactiveOverlay (MainController* controller)
     installButton.onClick = [this] { installSamples(); };
     ignoreButton.onClick = [this] { ignore(); };
 
-    controller->addOverlayListener (this);
+    controller.addOverlayListener (this);
 
-    if (const auto message = controller->getLastOverlayMessage())
+    // A message sent before the window opened, such as a missing pool file at load, would otherwise never show.
+    if (const auto message = controller.getLastOverlayMessage())
         overlayMessageSent (message->state, message->text);
 }
 
@@ -70,6 +70,7 @@ void DeactiveOverlay::setStateFlag (int state, bool isSet)
 
     if (states.any())
     {
+        // A state set while the overlay fades out would otherwise be hidden by the fade's next tick.
         stopTimer();
         fadeCounter = fullyShown;
         setVisible (true);

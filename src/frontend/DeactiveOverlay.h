@@ -21,7 +21,7 @@ class DeactiveOverlay final : public juce::Component,
 public:
     using State = OverlayMessageBroadcaster::State;
 
-    explicit DeactiveOverlay (MainController*);
+    explicit DeactiveOverlay (MainController&);
     ~DeactiveOverlay() override;
 
     void setStateFlag (int state, bool isSet);

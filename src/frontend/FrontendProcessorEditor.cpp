@@ -51,7 +51,7 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& owner)
 
     if (controller.isUsingDefaultOverlay())
     {
-        deactiveOverlay = std::make_unique<DeactiveOverlay> (&controller);
+        deactiveOverlay = std::make_unique<DeactiveOverlay> (controller);
         container.addChildComponent (*deactiveOverlay);
         deactiveOverlay->setBounds (area);
         deactiveOverlay->refreshVisibility();

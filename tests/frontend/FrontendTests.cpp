@@ -91,7 +91,7 @@ protected:
     }
 
     TestController controller;
-    DeactiveOverlay overlay { &controller };
+    DeactiveOverlay overlay { controller };
 };
 } // namespace
 
@@ -646,7 +646,7 @@ TEST (OverlayPicture, DimsAPictureOfWhatItCoversAndFadesOut)
     } parent;
 
     TestController controller;
-    DeactiveOverlay overlay (&controller);
+    DeactiveOverlay overlay (controller);
     parent.setSize (600, 400);
     parent.addChildComponent (overlay);
     overlay.setBounds (parent.getLocalBounds());
