@@ -145,6 +145,7 @@ void CustomSettingsWindow::rebuildEntries()
     voices.setSelectedId (settings.voiceAmountMultiplier.load(), juce::dontSendNotification);
 
     auto& openGl = box (Row::UseOpenGL);
+    // Emptied first: the rebuild that setting the zoom factors causes would otherwise list both choices twice.
     openGl.clear (juce::dontSendNotification);
     openGl.addItem ("Yes", 1);
     openGl.addItem ("No", 2);
