@@ -233,6 +233,35 @@ TEST_F (PreviewFixture, SearchesTheDocumentationAndThePage)
     EXPECT_EQ (preview.getSearchResults(), nullptr);
 }
 
+/** The label hands every colour set on it to the editor it makes, so that the selection and the focus show in the link colour. */
+TEST_F (PreviewFixture, TheSearchFieldsEditorTakesItsColoursFromTheField)
+{
+    test::showInWindow (preview);
+    auto& field = preview.getToolbar().getSearchField();
+    field.showEditor();
+    auto* editor = field.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+
+    const struct
+    {
+        int id;
+        juce::Colour colour;
+    } colours[] = { { juce::TextEditor::highlightColourId, juce::Colour (0xff90ffb1) },
+                    { juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1) },
+                    { juce::TextEditor::highlightedTextColourId, juce::Colours::black },
+                    { juce::TextEditor::textColourId, juce::Colours::white } };
+
+    for (const auto& [id, colour] : colours)
+        EXPECT_EQ (editor->findColour (id), colour) << juce::String::toHexString (id);
+
+    editor->setText ("search words", false);
+    editor->selectAll();
+    const auto picture = test::paintToImage (preview.getToolbar());
+    test::savePicture (picture, "markdown-preview-search-field");
+    EXPECT_GT (test::countPixels (picture, preview.getToolbar().getLocalArea (&field, field.getLocalBounds()), juce::Colour (0xff90ffb1), 12),
+               40);
+}
+
 TEST_F (PreviewFixture, MarksTheHitOfASearchInsideACodeBlock)
 {
     docs.write ("code.md", "---\nkeywords: Code\nsummary: c\n---\n# Code\n\nSome words.\n\n```javascript\nvar gain = 0.5;\nConsole.print(gain);\n```\n");
