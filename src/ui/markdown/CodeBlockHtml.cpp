@@ -20,6 +20,7 @@ juce::String createHighlightedCodeHtml (MarkdownParser::SyntaxType syntax, const
                            : syntax == MarkdownParser::SyntaxType::cpp ? "language-clike"
                                                                        : "language-javascript";
 
+    // Escaped, as the page's own text would otherwise write markup into the exported page.
     juce::String html;
     html << "<pre><code class=\"" << language << " line-numbers\">" << Markdown2HtmlConverter::escape (code) << "</code></pre>\n";
     return html;

@@ -210,6 +210,7 @@ void MarkdownParser::append (juce::juce_wchar c)
 
 void MarkdownParser::parse()
 {
+    // Each parse starts plain: a marker left open would otherwise flip the text's formatting at every restyle.
     isBold = isItalic = isCode = boldOutsideCode = italicOutsideCode = false;
 
     try
@@ -475,6 +476,7 @@ void MarkdownParser::parseLink (Cursor& c)
 
     if (! valid)
     {
+        // At a block's start the text's own font and colour, not the default ones, which drew black on the dark page.
         const auto& previous =
             currentBlock.runs.empty() ? MarkdownText::Run { {}, currentFont, currentColour, getCurrentFlags() } : currentBlock.runs.back();
         currentBlock.append ("[" + linkText + "]", previous.font, previous.colour, previous.flags);

@@ -68,6 +68,8 @@ juce::Font MarkdownParser::getCodeFont() const { return fonts::monospace (styleD
 
 bool MarkdownParser::gotoLink (const DocLink& link)
 {
+    // An anchor only moves within the page, where handed on it replaced the page; and a link becomes the last one only
+    // once no resolver handled it, as a web link opened elsewhere left the page but made a second click on it do nothing.
     if (link.getType() == DocLink::Type::Anchor)
     {
         lastLink = lastLink.withAnchor (link.toString (DocLink::Format::AnchorOnly));

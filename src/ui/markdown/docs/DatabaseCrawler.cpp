@@ -267,6 +267,7 @@ juce::Result DatabaseCrawler::writeHtmlPage (const juce::ValueTree& node)
         return juce::Result::ok();
 
     auto pageLink = item.url.withRoot (outputRoot, true);
+    // A cache file from elsewhere may name a type this build does not have.
     pageLink.setType ((DocLink::Type) juce::jlimit (0, (int) DocLink::Type::NumLinkTypes - 1, (int) node["LinkType"]));
 
     auto result = juce::Result::ok();

@@ -62,6 +62,7 @@ bool findLinkType (const juce::ValueTree& node, DocLink& link, const juce::Strin
 {
     if (node["URL"].toString() == key)
     {
+        // A cache file from elsewhere may name a type this build does not have.
         link.setType ((DocLink::Type) juce::jlimit (0, (int) DocLink::Type::NumLinkTypes - 1, (int) node["LinkType"]));
         return true;
     }

@@ -183,6 +183,7 @@ void MarkdownDataBase::Item::loadFromValueTree (const juce::ValueTree& tree)
     keywords = juce::StringArray::fromTokens (tree["Keywords"].toString(), ";", "");
     description = tree["Description"].toString();
     url = DocLink::createWithoutRoot (tree["URL"].toString());
+    // A cache file from elsewhere may name a type this build does not have.
     url.setType ((DocLink::Type) juce::jlimit (0, (int) DocLink::Type::NumLinkTypes - 1, (int) tree.getProperty ("LinkType", 2)));
     tocString = tree["TocString"].toString();
     colour = juce::Colour ((juce::uint32) tree["Colour"].toString().getHexValue64());

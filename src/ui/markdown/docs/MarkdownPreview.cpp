@@ -184,6 +184,7 @@ void MarkdownPreview::resized()
     area.removeFromBottom (juce::jmin (area.getHeight(), 16));
     viewport->setBounds (area);
 
+    // The zoomed width, and the height for it: sized to the plain width, a resize undid the zoom and kept a stale height.
     const auto width = juce::jmin (viewport->getWidth() - viewport->getScrollBarThickness(),
                                    juce::roundToInt ((float) pageWidth * page->getZoomFactor()));
     page->setSize (juce::jmax (0, width), (int) renderer.getHeightForWidth ((float) juce::jmax (0, width)));
@@ -394,6 +395,7 @@ void MarkdownPreview::InternalComponent::mouseUp (const juce::MouseEvent& event)
     mouseDownPoint.reset();
     selection = {};
 
+    // Not after a drag, which scrolls or selects, nor on a menu click: either would leave the page when it ends on a link.
     if (event.mods.isLeftButtonDown() || ! event.mods.isAnyMouseButtonDown())
         if (! event.mods.isPopupMenu() && ! event.mouseWasDraggedSinceMouseDown())
             renderer.handleLinkClick (event, getLocalBounds().toFloat(), preview.rootFolder);

@@ -61,6 +61,7 @@ MarkdownPreview::Topbar::SearchResults* MarkdownPreview::Topbar::getSearchResult
 
 void MarkdownPreview::Topbar::showSearchResults()
 {
+    // The field's editor keeps the focus: taken from it, the label would commit and close the editor at once.
     if (getSearchResults() == nullptr)
     {
         preview.setSearchResults (std::make_unique<SearchResults> (preview, *this));
@@ -545,6 +546,7 @@ void MarkdownPreview::Topbar::SearchResults::ItemComponent::mouseUp (const juce:
     pressed = false;
     repaint();
 
+    // A menu click shows the menu only; opening the entry as well would leave the page under it.
     if (! event.mouseWasDraggedSinceMouseDown() && ! event.mods.isPopupMenu())
         gotoLink();
 }
