@@ -35,6 +35,21 @@ std::unique_ptr<juce::CodeTokeniser> createTokeniser (MarkdownParser::SyntaxType
 }
 } // namespace
 
+juce::Path MarkdownCodeComponentBase::Factory::createPath (const juce::String& name) const
+{
+    if (name != "copy")
+        return {};
+
+    // Two overlapping sheets, drawn as outlines.
+    juce::Path sheets;
+    sheets.addRoundedRectangle (6.0f, 0.0f, 14.0f, 17.0f, 2.0f);
+    sheets.addRoundedRectangle (0.0f, 6.0f, 14.0f, 17.0f, 2.0f);
+
+    juce::Path outline;
+    juce::PathStrokeType (1.5f).createStrokedPath (outline, sheets);
+    return outline;
+}
+
 int MarkdownParser::SnippetTokeniser::readNextToken (juce::CodeDocument::Iterator& source)
 {
     if (source.peekNextChar() == '{')

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/markdown/MarkdownParser.h"
+#include "ui/style/PathFactory.h"
 #include "ui/style/look_and_feel/AlertWindowLookAndFeel.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -23,6 +24,16 @@ class MarkdownCodeComponentBase : public juce::Component, private juce::Button::
 public:
     using SyntaxType = MarkdownParser::SyntaxType;
 
+    /** The block's "copy" icon, for a button that copies its code. */
+    struct Factory final : PathFactory
+    {
+        Factory() { ids.add ("copy"); }
+
+        juce::String getId() const override { return "Copy Icon"; }
+        juce::Path createPath (const juce::String& name) const override;
+        juce::Array<Description> getDescriptions() const override { return { Description ("copy", "Copy the code") }; }
+    };
+
     MarkdownCodeComponentBase (SyntaxType, const juce::String& code, float fontSize, MarkdownParser*);
     ~MarkdownCodeComponentBase() override;
 
@@ -39,6 +50,7 @@ public:
     juce::CodeEditorComponent& getEditor() const noexcept { return *editor; }
     juce::TextButton& getExpandButton() const noexcept { return *expandButton; }
     juce::Component& getOverlay() noexcept { return overlay; }
+    const Factory& getFactory() const noexcept { return factory; }
 
     /** Marks the hits of a search over the code, in the component's own coordinates. */
     void setSearchHits (std::vector<juce::Rectangle<float>>);
@@ -72,6 +84,7 @@ private:
     std::unique_ptr<juce::TextButton> expandButton;
     bool expanded = false;
     std::vector<juce::Rectangle<float>> searchHits;
+    Factory factory;
 };
 
 /** A "floating-tile" block shown as a picture of the tile that its JSON describes, in place of the code. The picture

@@ -58,6 +58,33 @@ struct HostedPage
     juce::Component host;
 };
 
+TEST (MarkdownCodeComponent, HoldsACopyIconOutline)
+{
+    const MarkdownCodeComponentBase block (MarkdownParser::SyntaxType::javascript, "var x;", 18.0f, nullptr);
+    const auto& factory = block.getFactory();
+
+    EXPECT_EQ (factory.getId(), "Copy Icon");
+    EXPECT_EQ (factory.getIds(), juce::StringArray ("copy"));
+    ASSERT_EQ (factory.getDescriptions().size(), 1);
+    EXPECT_EQ (factory.getDescriptions().getReference (0).id, "copy");
+    EXPECT_TRUE (factory.createPath ("paste").isEmpty());
+
+    // An outline: the middle of the sheet in front is left open.
+    auto path = factory.createPath ("copy");
+    ASSERT_FALSE (path.isEmpty());
+    PathFactory::scalePath (path, { 0.0f, 0.0f, 46.0f, 46.0f });
+    EXPECT_FALSE (path.contains (14.0f, 32.0f));
+    EXPECT_TRUE (path.getBounds().getWidth() > 40.0f);
+
+    juce::Image picture (juce::Image::ARGB, 48, 48, true);
+    juce::Graphics g (picture);
+    g.fillAll (juce::Colours::black);
+    g.setColour (juce::Colours::white);
+    g.fillPath (path, juce::AffineTransform::translation (1.0f, 1.0f));
+    test::savePicture (picture, "markdown-code-copy-icon");
+    EXPECT_GT (test::countPixels (picture, picture.getBounds(), juce::Colours::white), 100);
+}
+
 TEST (MarkdownCodeComponent, CollapsesLongBlocksUntilExpanded)
 {
     MarkdownCodeComponentBase shortBlock (MarkdownParser::SyntaxType::javascript, makeLines (20), 18.0f, nullptr);
