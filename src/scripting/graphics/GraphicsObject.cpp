@@ -11,6 +11,7 @@
 #include "scripting/graphics/ScriptShader.h"
 #include "scripting/graphics/ScriptedDrawActions.h"
 #include "scripting/language/objects/ApiHelpers.h"
+#include "ui/widgets/images/Spectrum2D.h"
 
 namespace vexa::ScriptingObjects
 {
@@ -472,18 +473,8 @@ void GraphicsObject::drawFFTSpectrum (const juce::var& fft, const juce::var& are
     record ("drawFFTSpectrum",
             [image = source->getSpectrumImage(), quality = source->getSpectrumQuality(), target] (juce::Graphics& g)
             {
-                if (! image.isValid() || g.getClipBounds().isEmpty() || target.isEmpty())
-                    return;
-
-                // Time runs across the area, and frequency up it.
-                const juce::Graphics::ScopedSaveState state (g);
-                g.setImageResamplingQuality (quality);
-                const auto centre = image.getBounds().toFloat().getCentre();
-                g.drawImageTransformed (image, juce::AffineTransform::rotation (juce::MathConstants<float>::pi * 1.5f, centre.x, centre.y)
-                                                   .translated (-centre)
-                                                   .scaled ((float) target.getWidth() / (float) image.getHeight(),
-                                                            (float) target.getHeight() / (float) image.getWidth())
-                                                   .translated (target.getCentre().toFloat()));
+                if (! g.getClipBounds().isEmpty())
+                    Spectrum2D::paintSpectrum (g, image, target, quality);
             });
 }
 

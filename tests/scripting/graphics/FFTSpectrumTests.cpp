@@ -20,6 +20,7 @@ TEST_F (FFTSpectrum, APanelDrawsTheSpectrumIntoItsArea)
 
     const auto image = paint ("g.fillAll (0xFF000000); g.drawFFTSpectrum (fft, [20, 20, 40, 40]);");
     EXPECT_EQ (module->softErrors, juce::StringArray());
+    savePicture (image, "script-fft-spectrum");
 
     const auto inside = 40 * 40 - countPixels (image, { 20, 20, 40, 40 }, juce::Colours::black);
     const auto outside = 100 * 100 - countPixels (image, image.getBounds(), juce::Colours::black) - inside;
