@@ -10,6 +10,7 @@
 #include "ui/markdown/docs/MarkdownDatabaseTreeview.h"
 #include "ui/markdown/docs/MarkdownPreview.h"
 #include "ui/markdown/docs/MarkdownPreviewPage.h"
+#include "ui/controls/GlobalLookAndFeel.h"
 #include "ui/tiles/containers/FloatingTileContainer.h"
 #include "ui/panels/PanelRegistration.h"
 #include "ui/panels/docs/MarkdownPreviewPanel.h"
@@ -379,6 +380,33 @@ TEST_F (DocPanels, EditingShowsTheTilesInFrontAndRenamesItsTile)
     EXPECT_FALSE (dynamic_cast<DocUpdater*> (preview.getUpdater())->isQuiet()) << "from the edits it offers its actions";
     savePicture (paintToImage (root), "markdown-editing-updater");
     ASSERT_TRUE (pumpUntil ([&] { return ! holder.isUpdating(); }));
+}
+
+// The update dialog takes the look of the controller's script, as every other dialog of the controller does.
+TEST_F (DocPanels, TheUpdateDialogTakesTheScriptedLook)
+{
+    struct MarkedLook final : juce::LookAndFeel_V4
+    {
+    };
+
+    struct HeldObject final : juce::ReferenceCountedObject
+    {
+    };
+
+    controller.getService<ScriptLookAndFeelMaker>().create = [] (MainController&) { return std::make_unique<MarkedLook>(); };
+    controller.setCurrentScriptLookAndFeel (new HeldObject());
+
+    TemporaryFolder folder;
+    ASSERT_TRUE (folder.get().getChildFile ("vexa-modules").createDirectory());
+    auto& holder = controller.getService<ProjectDocDatabaseHolder>();
+    holder.setLocalRepositoryFolder (folder.get());
+
+    auto& preview = openPreview();
+    preview.enableEditing (true);
+    ASSERT_NE (preview.getUpdater(), nullptr);
+    EXPECT_NE (dynamic_cast<MarkedLook*> (&preview.getUpdater()->getLookAndFeel()), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return ! holder.isUpdating(); }));
+    controller.setCurrentScriptLookAndFeel (nullptr);
 }
 
 TEST_F (DocPanels, EditingAMissingPageAsksAndCreatesItsFile)

@@ -8,6 +8,7 @@
 #include "ui/markdown/docs/MarkdownDatabaseTreeview.h"
 #include "ui/markdown/docs/MarkdownPreviewPage.h"
 #include "ui/markdown/docs/MarkdownPreviewTopbar.h"
+#include "ui/controls/GlobalLookAndFeel.h"
 #include "ui/panels/PanelProperties.h"
 #include "ui/style/Fonts.h"
 #include "ui/tiles/FloatingTile.h"
@@ -152,7 +153,8 @@ void VexaMarkdownPreview::applyEditing (bool shouldEdit)
             delete old;
 
         // From the edits the dialog offers its choice of actions; otherwise it starts its update at once.
-        auto* dialog = new DocUpdater (safe->docHolder, ! fromEdits, safe->editingEnabled, &safe->controller.getPrompts());
+        auto* dialog = new DocUpdater (safe->docHolder, ! fromEdits, safe->editingEnabled, &safe->controller.getPrompts(),
+                                       createAlertWindowLookAndFeel (safe->controller));
         safe->updater = dialog;
 
         // Outside a window that shows such dialogs, it is shown over the preview.
