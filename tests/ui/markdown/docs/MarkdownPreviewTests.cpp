@@ -485,20 +485,59 @@ TEST_F (PreviewFixture, AParseWhileScrollingIsSuspendedLeavesTheViewWhereItIs)
 
 TEST_F (PreviewFixture, MenuOffersLinkToolsOnlyWhenEditing)
 {
-    juce::PopupMenu menu;
-    preview.addContextMenuItems (menu);
-    EXPECT_EQ (menu.getNumItems(), 1);
+    // Each entry's id, or -1 for a section header, and its text.
+    const auto entries = [] (const MarkdownPreview& from)
+    {
+        juce::PopupMenu menu;
+        from.addContextMenuItems (menu);
+        std::vector<std::pair<int, juce::String>> result;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            result.emplace_back (it.getItem().isSectionHeader ? -1 : it.getItem().itemID, it.getItem().text);
+
+        return result;
+    };
+
+    using Entries = std::vector<std::pair<int, juce::String>>;
+    EXPECT_EQ (entries (preview), (Entries { { 1002, "Copy link" } }));
 
     preview.editingEnabled = true;
-    juce::PopupMenu editing;
-    preview.addContextMenuItems (editing);
-    EXPECT_EQ (editing.getNumItems(), 6);
+    EXPECT_EQ (entries (preview), (Entries { { 1002, "Copy link" },
+                                            { -1, "Editing Tools" },
+                                            { 1000, "Edit this page in new editor tab" },
+                                            { 1001, "Create markdown formatted link" },
+                                            { 1003, "Show file" },
+                                            { 1004, "Debug current content" } }));
 
     const DocLink link (docs.pages.get(), "/alpha#first-step");
     EXPECT_TRUE (preview.performContextMenuAction (MarkdownPreview::CopyLink, link));
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "/alpha#first-step");
+    EXPECT_TRUE (preview.performContextMenuAction (MarkdownPreview::CopyMarkdownLink, link));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), link.toString (DocLink::Format::MarkdownReference));
+    EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().endsWith ("](/alpha#first-step)"))
+        << juce::SystemClipboard::getTextFromClipboard();
     EXPECT_FALSE (preview.performContextMenuAction (MarkdownPreview::ShowFile, DocLink (docs.pages.get(), "/missing")));
+    EXPECT_FALSE (preview.performContextMenuAction (999, link));
+
+    // A host that edits pages is asked for the page, or for the raw content of the current one.
+    struct Editing final : MarkdownPreview
+    {
+        using MarkdownPreview::MarkdownPreview;
+
+        void editPageRequested (const DocLink& page, bool showRawContent) override
+        {
+            requests.emplace_back (page.toString (DocLink::Format::UrlAndAnchor), showRawContent);
+        }
+
+        std::vector<std::pair<juce::String, bool>> requests;
+    };
+
+    Editing editing { holder };
+    EXPECT_TRUE (editing.performContextMenuAction (MarkdownPreview::EditPage, link));
+    EXPECT_TRUE (editing.performContextMenuAction (MarkdownPreview::DebugContent, link));
+    EXPECT_EQ (editing.requests, (std::vector<std::pair<juce::String, bool>> { { "/alpha#first-step", false }, { "", true } }));
 }
+
 TEST_F (PreviewFixture, ATextItIsGivenKeepsItsLinks)
 {
     preview.setText ("See [the beta page](/beta) first.", true);
