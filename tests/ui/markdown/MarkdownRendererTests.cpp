@@ -404,5 +404,64 @@ TEST (MarkdownRenderer, CachesItsLayoutPerWidth)
     element.getHeightForWidthCached (100.0f, true);
     EXPECT_EQ (layouts, 2);
 }
+
+/** The document keeps its height per width too: asked again for the same width, it does not walk its elements. */
+TEST (MarkdownRenderer, KeepsTheDocumentsHeightUntilTheWidthChangesOrAnUpdateIsForced)
+{
+    struct Counted final : MarkdownParser::Element
+    {
+        Counted (MarkdownParser& p, int& layoutCount, int& visitCount) : Element (p, 0), layouts (layoutCount), visits (visitCount) {}
+
+        void draw (juce::Graphics&, juce::Rectangle<float>) override {}
+        float getHeightForWidth (float) override { return (float) ++layouts; }
+        float getTopMargin() const override
+        {
+            ++visits;
+            return 0.0f;
+        }
+
+        juce::String getTextToCopy() const override { return {}; }
+
+        int &layouts, &visits;
+    };
+
+    struct Document final : MarkdownRenderer
+    {
+        Document() : MarkdownRenderer ({}) {}
+        void add (std::unique_ptr<Element> element) { elements.push_back (std::move (element)); }
+    };
+
+    Document document;
+    int layouts[2] {}, visits[2] {};
+
+    for (int i = 0; i < 2; ++i)
+        document.add (std::make_unique<Counted> (document, layouts[i], visits[i]));
+
+    const struct
+    {
+        float width;
+        bool forced;
+        float height;
+        int layouts, visits;
+    } steps[] = {
+        { 100.0f, false, 2.0f, 1, 1 }, // laid out
+        { 100.0f, false, 2.0f, 1, 1 }, // the same width: nothing asked
+        { 0.0f, false, 2.0f, 1, 1 },   // no width: the last height
+        { 100.0f, true, 4.0f, 2, 2 },  // forced: every element measured again
+        { 200.0f, false, 6.0f, 3, 3 }, // a new width
+        { 100.0f, false, 8.0f, 4, 4 }, // back to the first: measured again, as each element keeps only its last width
+    };
+
+    for (const auto& step : steps)
+    {
+        EXPECT_EQ (document.getHeightForWidth (step.width, step.forced), step.height) << step.width << (step.forced ? " forced" : "");
+
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ (layouts[i], step.layouts) << step.width;
+            EXPECT_EQ (visits[i], step.visits) << step.width;
+        }
+    }
+}
 } // namespace
 } // namespace vexa
