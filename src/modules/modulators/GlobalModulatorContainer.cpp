@@ -265,6 +265,12 @@ bool GlobalModulatorContainer::CableLink::operator== (const CableLink& other) co
     return receiver != nullptr && otherReceiver != nullptr ? receiver->hasSameTargetAs (*otherReceiver) : cable == other.cable;
 }
 
+bool GlobalModulatorContainer::CableLink::drives (const Processor* target, int attributeIndex) const
+{
+    const auto* receiver = dynamic_cast<const ValueReceiver*> (cable.getObject());
+    return modulator != nullptr && receiver != nullptr && receiver->drivesAttribute (target, attributeIndex);
+}
+
 void GlobalModulatorContainer::CableLink::send (double value) const
 {
     if (auto* receiver = dynamic_cast<ValueReceiver*> (cable.getObject()))
@@ -326,5 +332,20 @@ void GlobalModulatorContainer::setModulatorCallback (Modulator* modulator, juce:
         for (auto* list : { &timeVariantCables, &voiceStartCables, &envelopeCables })
             std::erase (*list, link);
     }
+}
+
+Modulator* GlobalModulatorContainer::findSourceModulating (const Processor* target, int attributeIndex) const
+{
+    if (target == nullptr || attributeIndex < 0)
+        return nullptr;
+
+    const SpinReadWriteLock::ScopedReadLock lock (cableLock);
+
+    for (const auto* list : { &voiceStartCables, &timeVariantCables, &envelopeCables })
+        for (const auto& link : *list)
+            if (link.drives (target, attributeIndex))
+                return link.modulator.get();
+
+    return nullptr;
 }
 } // namespace vexa

@@ -25,6 +25,9 @@ public:
 
         /** Whether the two send to the same place, so that linking one is linking the other. */
         virtual bool hasSameTargetAs (const ValueReceiver& other) const { return this == &other; }
+
+        /** Whether the values go on to that attribute of a module. Message thread. */
+        virtual bool drivesAttribute (const Processor*, int /*attributeIndex*/) const { return false; }
     };
 
     GlobalModulatorContainer (MainController*, const juce::String& id, int numVoices);
@@ -57,6 +60,9 @@ public:
     */
     void setModulatorCallback (Modulator*, juce::var cable, bool add);
 
+    /** The modulator of the first link whose cable drives that attribute of a module, or null. Message thread. */
+    Modulator* findSourceModulating (const Processor* target, int attributeIndex) const;
+
     //==============================================================================
     // For the nodes of networks that read the modulators by their place in the chain, on the audio thread.
     Kind getHostModulationKind() const noexcept override { return Kind::GlobalModulators; }
@@ -82,6 +88,7 @@ private:
         juce::var cable;
 
         bool operator== (const CableLink& other) const;
+        bool drives (const Processor* target, int attributeIndex) const;
         void send (double value) const;
     };
 

@@ -38,6 +38,8 @@ public:
 
         void disconnect();
 
+        const ParameterTargetData& getTarget() const noexcept { return target; }
+
         const juce::String sourceId;
         const Cable::Ptr cable;
         std::atomic<double> value { 1.0 }, intensity { 1.0 };

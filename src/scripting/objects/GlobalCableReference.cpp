@@ -6,6 +6,7 @@
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "modules/modulators/GlobalModulatorContainer.h"
+#include "scripting/broadcaster/ParameterTargetData.h"
 #include "scripting/language/objects/ApiHelpers.h"
 
 namespace vexa::ScriptingObjects
@@ -412,3 +413,33 @@ void GlobalCableReference::connectToModuleParameter (const juce::String& process
     cable->connectOwnedTarget (std::make_unique<ProcessorParameterTarget> (*module, index, targetRange, smoothing));
 }
 } // namespace vexa::ScriptingObjects
+
+namespace vexa
+{
+bool GlobalCableValueReceiver::drivesAttribute (const Processor* target, int attributeIndex) const
+{
+    using ScriptingObjects::ProcessorParameterTarget;
+    using Connection = ScriptingObjects::ScriptModulationMatrix::ParameterTargetData::ParameterTargetCable;
+
+    if (cable == nullptr)
+        return false;
+
+    for (const auto& weak : cable->getTargets())
+    {
+        const auto* cableTarget = weak.get();
+
+        if (const auto* parameter = dynamic_cast<const ProcessorParameterTarget*> (cableTarget))
+        {
+            if (parameter->getProcessor() == target && parameter->getParameterIndex() == attributeIndex)
+                return true;
+        }
+        else if (const auto* connection = dynamic_cast<const Connection*> (cableTarget))
+        {
+            if (const auto& data = connection->getTarget(); data.module.get() == target && data.index == attributeIndex)
+                return true;
+        }
+    }
+
+    return false;
+}
+} // namespace vexa

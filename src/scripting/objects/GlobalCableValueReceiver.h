@@ -25,6 +25,9 @@ public:
         return receiver != nullptr && receiver->cable == cable;
     }
 
+    /** When a target of the cable writes that attribute. */
+    bool drivesAttribute (const Processor*, int attributeIndex) const override;
+
     const nodalis::routing::GlobalRoutingManager::Cable::Ptr cable;
 };
 } // namespace vexa

@@ -2,10 +2,9 @@
 
 #include "base/tempo/TempoDivisions.h"
 #include "core/controller/MainController.h"
-#include "core/processors/AttributeModulationSource.h"
-#include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "dsp/Signal.h"
+#include "modules/modulators/GlobalModulatorContainer.h"
 #include "ui/style/Palette.h"
 
 namespace vexa
@@ -117,6 +116,8 @@ juce::String VxSlider::getTextFromValue (double value)
         return value > -1.0 && value < TempoDivisions::numDivisions ? TempoDivisions::getName ((int) value) : "Invalid";
 
     const auto text = Slider::getTextFromValue (value);
+
+    // The side is that of the value being shown, which during a drag or in a popup is not yet the stored one.
     return mode == Mode::Pan ? text.dropLastCharacters (getTextValueSuffix().length()) + suffixForMode (mode, value) : text;
 }
 
@@ -191,11 +192,9 @@ bool VxSlider::performActionWithUndo (const juce::MouseEvent& event, bool isDoub
 bool VxSlider::isDrivenByModulator() const
 {
     const auto* controller = findController();
-    const auto* source = controller != nullptr
-                             ? ProcessorHelpers::getFirstProcessorWithType<AttributeModulationSource> (controller->getMainSynthChain())
-                             : nullptr;
+    const auto* container = controller != nullptr ? findGlobalModulatorContainer (controller->getMainSynthChain()) : nullptr;
 
-    return source != nullptr && source->isModulatingAttribute (getConnectedProcessor(), getParameter());
+    return container != nullptr && container->findSourceModulating (getConnectedProcessor(), getParameter()) != nullptr;
 }
 
 void VxSlider::mouseDown (const juce::MouseEvent& event)
@@ -203,6 +202,7 @@ void VxSlider::mouseDown (const juce::MouseEvent& event)
     // The base class would take the rest of the gesture for a drag from where the last one began.
     pressWasUsedUp = true;
 
+    // A locked slider takes no typed value or reset either: JUCE hands presses to disabled components.
     if (! isEnabled() || performActionWithUndo (event, false))
         return;
 
@@ -234,6 +234,7 @@ void VxSlider::mouseUp (const juce::MouseEvent& event)
 
 void VxSlider::mouseDoubleClick (const juce::MouseEvent& event)
 {
+    // Nor a double-click reset while locked.
     if (isEnabled())
         performActionWithUndo (event, true);
 }

@@ -189,6 +189,24 @@ TEST_F (ModulationMatrix, AnIntensityThatIsNoNumberIsZero)
     EXPECT_FALSE (std::isnan (synth->getAttribute (synth->getParameterIndexForIdentifier ("Gain"))));
 }
 
+// The container knows which parameter its sources drive, so that a slider over it takes no drag.
+TEST_F (ModulationMatrix, TheContainerKnowsWhichSourceDrivesAParameterTarget)
+{
+    compileMatrix ("var level = Content.addKnob('LevelKnob', 0, 0);"
+                   "m.addParameterTarget({'ID': 'Level', 'Target': 'Synth', 'Component': 'LevelKnob', 'Parameter': 'Gain', 'Mode': 'Scale'});");
+    auto& container = *dynamic_cast<GlobalModulatorContainer*> (ProcessorHelpers::findProcessorWithId (&chain(), "Global"));
+    const auto gain = synth->getParameterIndexForIdentifier ("Gain");
+
+    EXPECT_EQ (container.findSourceModulating (synth, gain), nullptr);
+    run ("m.connect('LFO2', 'Level', true);");
+    EXPECT_EQ (container.findSourceModulating (synth, gain), ProcessorHelpers::findProcessorWithId (&container, "LFO2"));
+    EXPECT_EQ (container.findSourceModulating (synth, gain + 1), nullptr);
+    EXPECT_EQ (container.findSourceModulating (filter, gain), nullptr);
+
+    run ("m.connect('LFO2', 'Level', false);");
+    EXPECT_EQ (container.findSourceModulating (synth, gain), nullptr);
+}
+
 TEST_F (ModulationMatrix, TwoTargetsOfOneComponentAnswerTheFirstAndACallbackStaysUntilAFunctionReplacesIt)
 {
     compileMatrix ("m.addModulatorTarget({'ID': 'Second', 'Target': 'Synth', 'Component': 'CutoffKnob', 'Chain': m.Gain});"

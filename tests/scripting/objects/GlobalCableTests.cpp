@@ -130,6 +130,23 @@ TEST_F (GlobalCables, FollowsAGlobalModulatorUntilLetGo)
     }
 }
 
+// The container knows which parameter a modulator drives through a cable, so that a slider over it takes no drag.
+TEST_F (GlobalCables, TheContainerKnowsWhichParameterAModulatorDrivesThroughTheCable)
+{
+    auto& container = *add<GlobalModulatorContainer> (chain(), "GC", 4);
+    auto& steady = addModule (container.getModulatorChain(), "LFO", "Steady");
+
+    ASSERT_EQ (run ("c.connectToGlobalModulator ('Steady', true);"), "");
+    EXPECT_EQ (container.findSourceModulating (gain, 0), nullptr);
+
+    ASSERT_EQ (run ("c.connectToModuleParameter ('Gain', 0, { MinValue: 0, MaxValue: 1 });"), "");
+    EXPECT_EQ (container.findSourceModulating (gain, 0), &steady);
+    EXPECT_EQ (container.findSourceModulating (gain, 1), nullptr);
+
+    ASSERT_EQ (run ("c.connectToGlobalModulator ('Steady', false);"), "");
+    EXPECT_EQ (container.findSourceModulating (gain, 0), nullptr);
+}
+
 // The ticks of the interface timer are given by hand, one for each 21 blocks of 64 samples: 30 ms at 44.1 kHz.
 TEST_F (GlobalCables, AParameterFollowsASourceThatSendsEachBlockOverAboutItsSmoothingTimeAndIsToldAtOnce)
 {

@@ -1,5 +1,5 @@
 #include "core/controller/automation/MacroManager.h"
-#include "core/processors/AttributeModulationSource.h"
+#include "modules/modulators/GlobalModulatorContainer.h"
 #include "support/Painting.h"
 #include "ui/controls/GlobalLookAndFeel.h"
 #include "ui/controls/VxComboBox.h"
@@ -15,7 +15,7 @@ namespace
 using Keys = juce::ModifierKeys;
 
 /** Has more attributes than a byte can count. */
-struct ManyAttributes : Plain<MasterEffectProcessor>, AttributeModulationSource
+struct ManyAttributes : Plain<MasterEffectProcessor>
 {
     explicit ManyAttributes (MainController* controller) : Plain ("SimpleGain", controller, "Many")
     {
@@ -29,10 +29,20 @@ struct ManyAttributes : Plain<MasterEffectProcessor>, AttributeModulationSource
     float getDefaultValue (int) const override { return 0.75f; }
     void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
     bool hasTail() const override { return false; }
-    bool isModulatingAttribute (const Processor*, int index) const override { return index == modulated; }
 
     std::array<float, 300> values {};
-    int modulated = -1;
+};
+
+/** Passes a global modulator's values on to one attribute of one module. */
+struct AttributeReceiver final : GlobalModulatorContainer::ValueReceiver
+{
+    AttributeReceiver (const Processor& module, int attributeIndex) : target (&module), index (attributeIndex) {}
+
+    void broadcastValue (double) override {}
+    bool drivesAttribute (const Processor* module, int attributeIndex) const override { return module == target && attributeIndex == index; }
+
+    const Processor* const target;
+    const int index;
 };
 
 struct Controls : TileFixture
@@ -168,9 +178,22 @@ TEST_F (Controls, ASliderIgnoresDragsWhileModulatedOrDisabledOrWithoutItsModule)
 {
     const auto drag = [&] { Mouse (slider).down ({ 10, 50 }).drag ({ 60, 50 }).up(); };
 
-    module.modulated = 0;
-    drag();
-    module.modulated = -1;
+    auto& container = dynamic_cast<GlobalModulatorContainer&> (*controller.getMainSynthChain()->getHandler()->add (
+        std::make_unique<GlobalModulatorContainer> (&controller, "Global", 4), nullptr));
+    auto* source = &addModule<Modulator> (container.getModulatorChain(), "LFO", "Source");
+
+    // Only a link that drives this very attribute holds the slider.
+    for (const auto& [attributeIndex, moves] : { std::pair (1, true), { 0, false } })
+    {
+        const juce::var receiver (new AttributeReceiver (module, attributeIndex));
+        container.setModulatorCallback (source, receiver, true);
+        drag();
+        EXPECT_EQ (module.values[0] != 0.0f, moves) << attributeIndex;
+        container.setModulatorCallback (source, receiver, false);
+        module.values[0] = 0.0f;
+    }
+
+    undoManager().clearUndoHistory();
     slider.setControlEnabled (false);
     drag();
     Mouse (slider).doubleClick ({ 50, 50 });
@@ -282,6 +305,16 @@ TEST_F (Controls, ALearningMacroCapturesAndLocksTheTouchedControl)
 
     std::thread ([&] { macros().clearData (2); }).join();
     EXPECT_TRUE (pumpUntil ([&] { return slider.isEnabled() && ! slider.getNumberTag().isVisible(); }));
+}
+
+TEST_F (Controls, AControlWhoseModuleIsGoneIsBoundToNoMacro)
+{
+    macros().getMacroControlData (1)->addParameter (&module, 0, "Level", slider.getValueRange(), false);
+    ASSERT_TRUE (pumpUntil ([&] { return slider.getMacroIndex() == 1; }));
+
+    effects().getHandler()->remove (&module);
+    EXPECT_EQ (slider.getMacroIndex(), -1);
+    EXPECT_FALSE (slider.isLocked());
 }
 
 TEST_F (Controls, AComboBoxMovesAMacroThatItMayWriteTo)

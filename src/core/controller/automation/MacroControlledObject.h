@@ -49,8 +49,8 @@ public:
     int getParameter() const noexcept { return connectedParameter; }
     const juce::String& getParameterName() const noexcept { return parameterName; }
 
-    /** -1 while no macro drives it. */
-    int getMacroIndex() const noexcept { return drivingMacro; }
+    /** -1 while no macro drives it, and once the module is gone. */
+    int getMacroIndex() const noexcept { return connectedProcessor != nullptr ? drivingMacro.load() : -1; }
 
     virtual void addToMacroController (int macroIndex) { drivingMacro = macroIndex; }
     virtual void removeFromMacroController() { drivingMacro = -1; }
