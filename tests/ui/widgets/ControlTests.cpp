@@ -271,6 +271,7 @@ TEST (SliderWithShiftTextBox, GivesClicksTheirMeanings)
                                                 { "5", juce::KeyPress::escapeKey, 10.0 } })
     {
         ASSERT_TRUE (click (Keys::shiftModifier));
+        EXPECT_EQ (knob.getChildComponent (0)->getBounds(), juce::Rectangle (0, 0, 80, 20));
         test::typeText (*knob.getChildComponent (0), typed);
         test::pressKey (*knob.getChildComponent (0), key);
         test::pumpPending();
@@ -282,6 +283,11 @@ TEST (SliderWithShiftTextBox, GivesClicksTheirMeanings)
     knob.setModifierEntry (SliderWithShiftTextBox::Action::FineTune, { Keys::ctrlModifier });
     EXPECT_TRUE (click (Keys::altModifier, true));
     EXPECT_EQ (knob.getValue(), 3.0);
+
+    // Too narrow for a box to type into.
+    knob.setSize (25, 80);
+    EXPECT_FALSE (click (Keys::shiftModifier));
+    EXPECT_EQ (knob.getNumChildComponents(), 0);
 }
 
 TEST (Buttons, FollowTheirToggleState)

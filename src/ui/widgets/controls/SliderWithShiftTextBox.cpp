@@ -55,7 +55,7 @@ bool SliderWithShiftTextBox::showTextBox()
     textBox->onEscapeKey = [this] { commitTextBox (false); };
 
     slider.addAndMakeVisible (*textBox);
-    textBox->centreWithSize (slider.getWidth(), 20);
+    textBox->setSize (slider.getWidth(), 20);
 
     if (textBox->isShowing())
         textBox->grabKeyboardFocus();
