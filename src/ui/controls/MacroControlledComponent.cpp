@@ -129,6 +129,7 @@ bool MacroControlledComponent::learnIntoActiveMacro()
     const auto* controller = findController();
     const auto learning = controller != nullptr ? controller->getMacroManager().getMacroLearnIndex() : -1;
 
+    // An unbound control would connect the macro to attribute -1.
     if (learning < 0 || getParameter() < 0)
         return false;
 

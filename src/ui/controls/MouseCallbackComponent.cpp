@@ -105,6 +105,7 @@ void MouseCallbackComponent::send (void (Listener::*callback) (const juce::var&)
 juce::var MouseCallbackComponent::createMouseEventObject (const juce::Component& target, const juce::MouseEvent& e, CallbackLevel detail,
                                                           Action action, EnterState state)
 {
+    // A fresh object each time: a shared one would change under a script that kept an earlier event, and keep keys of a higher level.
     const auto object = makeObject ({});
     const auto hasButton = action >= Action::Dragged && action <= Action::MouseUp;
 

@@ -247,6 +247,7 @@ void SamplerSoundWaveform::timerCallback()
             repaint();
         }
 
+        // No voice writes the display values while the preview player plays the sound.
         setPlayPosition (preview ? owner->getPreviewPosition() : std::max (0.0, values.playPosition.load()));
         return;
     }

@@ -59,6 +59,7 @@ juce::String suffixForMode (SliderMode mode, double value)
 
 double skewFromMidPoint (double minimum, double maximum, double midPoint) noexcept
 {
+    // A centre on or outside an edge would give a skew of 0, below 0 or NaN, each of which breaks the range.
     return minimum < midPoint && midPoint < maximum ? std::log (0.5) / std::log ((midPoint - minimum) / (maximum - minimum)) : 1.0;
 }
 

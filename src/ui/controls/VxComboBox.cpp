@@ -25,6 +25,7 @@ void VxComboBox::updateValue (juce::NotificationType)
         setSelectedId (juce::roundToInt (*value), juce::dontSendNotification);
 }
 
+// At least two ids: a box of one item would give an empty range, and a macro would read NaN from it.
 juce::NormalisableRange<double> VxComboBox::getValueRange() const { return { 1.0, (double) std::max (2, getNumItems()), 1.0 }; }
 
 void VxComboBox::comboBoxChanged (juce::ComboBox*)

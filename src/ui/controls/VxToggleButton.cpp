@@ -35,6 +35,7 @@ void VxToggleButton::buttonClicked (juce::Button*)
 
 void VxToggleButton::mouseDown (const juce::MouseEvent& event)
 {
+    // JUCE hands presses to disabled components, and a locked button must not take them.
     if (! event.mods.isLeftButtonDown() || ! isEnabled())
         return;
 

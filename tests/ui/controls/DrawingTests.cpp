@@ -1,5 +1,6 @@
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
+#include "support/SyntheticInput.h"
 #include "ui/controls/BorderPanel.h"
 #include "ui/controls/ImageComponentWithMouseCallback.h"
 #include "ui/controls/MultilineLabel.h"
@@ -205,6 +206,21 @@ TEST_F (Drawing, ABlendLayerSeesTheParent)
     parent.removeChildComponent (&half);
 }
 
+TEST_F (Drawing, AReplayWithoutAHandlerDrawsNothing)
+{
+    handler.addDrawAction (new Fill (Colours::red, { 40.0f, 20.0f }));
+    handler.flush();
+
+    DrawActions::Handler::Iterator replay (nullptr);
+    EXPECT_EQ (replay.getNextAction(), nullptr);
+
+    juce::Image image (juce::Image::ARGB, 40, 20, true);
+    juce::Graphics g (image);
+    replay.render (g, panel);
+    EXPECT_EQ (count (image, Colours::transparentBlack), 800);
+    EXPECT_EQ (replay.getNextAction(), nullptr);
+}
+
 TEST_F (Drawing, AnActionMayBeSharedByLayersThatComeAndGoOnAnotherThread)
 {
     const DrawActions::ActionBase::Ptr shared (new Fill (Colours::red, { 40.0f, 20.0f }));
@@ -390,6 +406,25 @@ TEST_F (Drawing, APasswordShowsOnlyItsLength)
     EXPECT_TRUE (haveSamePixels (paint ("abc", true), paint ("xyz", true)));
     EXPECT_FALSE (haveSamePixels (paint ("abc", true), paint ("abcd", true)));
     EXPECT_FALSE (haveSamePixels (paint ("abc", false), paint ("xyz", false)));
+}
+
+TEST_F (Drawing, ALabelsEditorTakesItsLinesAndHidesAPassword)
+{
+    for (const auto& [multiline, password] : { std::pair (false, false), { true, false }, { false, true }, { true, true } })
+    {
+        MultilineLabel label ({});
+        label.setSize (100, 40);
+        label.setMultiline (multiline);
+        label.setPasswordMode (password);
+        showInWindow (label);
+        label.showEditor();
+
+        const auto* editor = label.getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->isMultiLine(), multiline);
+        EXPECT_EQ (editor->getReturnKeyStartsNewLine(), multiline);
+        EXPECT_EQ (editor->getPasswordCharacter(), password ? (juce::juce_wchar) '*' : 0);
+    }
 }
 } // namespace
 } // namespace vexa::test

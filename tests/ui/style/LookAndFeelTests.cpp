@@ -1,5 +1,6 @@
 #include "base/platform/DeviceSimulator.h"
 #include "support/Painting.h"
+#include "ui/style/Fonts.h"
 #include "ui/style/look_and_feel/BlackTextButtonLookAndFeel.h"
 #include "ui/style/look_and_feel/FilmstripLookAndFeel.h"
 #include "ui/style/look_and_feel/GlobalVexaLookAndFeel.h"
@@ -256,6 +257,69 @@ TEST (GlobalLookAndFeel, GivesTextBoxesTheirColoursAndKnobsTheirTextBelow)
 
     for (const auto& [id, argb] : defaults)
         EXPECT_EQ (component.findColour (id), juce::Colour (argb)) << juce::String::toHexString (id);
+
+    for (const auto& [id, argb] : { std::pair ((int) juce::PopupMenu::backgroundColourId, 0xff252525u),
+                                    { (int) juce::PopupMenu::textColourId, 0xff999999u },
+                                    { (int) juce::PopupMenu::highlightedBackgroundColourId, 0xff999999u },
+                                    { (int) juce::PopupMenu::highlightedTextColourId, 0xff252525u } })
+        EXPECT_EQ (laf.findColour (id), juce::Colour (argb)) << juce::String::toHexString (id);
+}
+
+TEST (GlobalLookAndFeel, ARangeBarShowsBothEndsWithTheDecimalsOfItsInterval)
+{
+    GlobalVexaLookAndFeel laf;
+
+    for (const auto& [interval, from, to, text] : { std::tuple (0.01, 0.25, 0.75, "0.25 - 0.75"),
+                                                    { 0.01, 0.2, 0.8, "0.20 - 0.80" },
+                                                    { 0.1, 0.2, 0.8, "0.2 - 0.8" },
+                                                    { 0.0, 0.25, 0.75, "0.25 - 0.75" } })
+    {
+        juce::Slider bar (juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox);
+        bar.setLookAndFeel (&laf);
+        bar.setRange (0.0, 1.0, interval);
+        bar.setMinAndMaxValues (from, to, juce::dontSendNotification);
+        bar.setBounds (0, 0, 200, 20);
+
+        // Only the text is seen.
+        for (const auto id : { juce::Slider::backgroundColourId, juce::Slider::thumbColourId, juce::Slider::trackColourId })
+            bar.setColour (id, juce::Colours::transparentBlack);
+
+        bar.setColour (juce::Slider::textBoxTextColourId, juce::Colours::white);
+
+        const auto expected = draw (200, 20,
+                                    [&] (auto& g)
+                                    {
+                                        g.setColour (juce::Colours::white);
+                                        g.setFont (fonts::regular());
+                                        g.drawText (text, 0, 0, 200, 20, juce::Justification::centred, false);
+                                    });
+
+        EXPECT_TRUE (test::haveSamePixels (test::paintToImage (bar), expected)) << text;
+        bar.setLookAndFeel (nullptr);
+    }
+}
+
+TEST (GlobalLookAndFeel, ABipolarKnobAtItsCentreShowsAShortArcAtTheTop)
+{
+    // The ring's middle line has a radius of 70; its top is at (80, 10).
+    const auto drawKnob = [] (double value, bool bipolar)
+    {
+        return draw (160, 160,
+                     [&] (auto& g) {
+                         GlobalVexaLookAndFeel::drawArcKnob (g, { 160.0f, 160.0f },
+                                                             { .value = value, .bipolar = bipolar, .enabled = false });
+                     });
+    };
+    const auto onRing = [] (const juce::Image& image, float degrees)
+    {
+        const auto p = juce::Point (80.0f, 80.0f).getPointOnCircumference (70.0f, juce::degreesToRadians (degrees)).roundToInt();
+        return image.getPixelAt (p.x, p.y);
+    };
+
+    const auto centred = drawKnob (0.5, true);
+    EXPECT_NE (onRing (centred, 0.0f), onRing (centred, 20.0f));
+    EXPECT_EQ (onRing (centred, 20.0f), onRing (centred, -20.0f));
+    EXPECT_EQ (onRing (centred, 20.0f), onRing (drawKnob (0.0, false), 20.0f));
 }
 
 TEST (GlobalLookAndFeel, AGlowingPathGlowsAroundItAndAnEmptyOneDrawsNothing)

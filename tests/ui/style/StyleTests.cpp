@@ -2,6 +2,7 @@
 #include "ui/style/Fonts.h"
 #include "ui/style/Icons.h"
 #include "ui/style/MarkdownStyleData.h"
+#include "ui/style/MissingImage.h"
 #include "ui/style/PathFactory.h"
 #include "ui/style/PixelSnappedGraphics.h"
 #include "ui/style/ScrollbarFader.h"
@@ -107,6 +108,26 @@ TEST (Icons, EveryNameOfAFactoryHasADrawing)
     }
 
     test::savePicture (sheet, "icons");
+}
+
+TEST (MissingImage, IsAGreyFramedBoxThatSaysSoInItsMiddle)
+{
+    const auto image = createMissingImage (256, 150);
+    const juce::Colour grey (0xff808080);
+    ASSERT_EQ (image.getBounds(), juce::Rectangle (0, 0, 256, 150));
+    EXPECT_TRUE (image.hasAlphaChannel());
+
+    for (const auto& edge : { juce::Rectangle (0, 0, 256, 1), { 0, 149, 256, 1 }, { 0, 0, 1, 150 }, { 255, 0, 1, 150 } })
+        EXPECT_EQ (test::countPixels (image, edge, juce::Colours::black), edge.getWidth() * edge.getHeight()) << edge.toString();
+
+    // The text sits in the middle, clear of the bands on either side and above and below.
+    for (const auto& band : { juce::Rectangle (1, 1, 80, 148), { 175, 1, 80, 148 }, { 1, 1, 254, 55 }, { 1, 95, 254, 54 } })
+        EXPECT_EQ (test::countPixels (image, band, grey), band.getWidth() * band.getHeight()) << band.toString();
+
+    const juce::Rectangle middle (81, 56, 94, 39);
+    EXPECT_LT (test::countPixels (image, middle, grey), middle.getWidth() * middle.getHeight() - 50);
+
+    EXPECT_EQ (createMissingImage (0, -5).getBounds(), juce::Rectangle (0, 0, 1, 1));
 }
 
 TEST (PathFactory, LeavesAPathAloneThatCannotBeScaled)

@@ -4,6 +4,7 @@ namespace vexa::DrawActions
 {
 namespace
 {
+// The main image is made at this scale too, not at the screen's: larger, it would be drawn back too large.
 constexpr float largestImageScale = 4.0f;
 
 bool anyOf (const std::vector<ActionBase::Ptr>& actions, bool (ActionBase::*wants)() const)

@@ -45,6 +45,8 @@ double getLinearProportion (const juce::Slider& slider)
     const auto range = slider.getRange();
     const auto value = slider.isTwoValue() ? slider.getMinValue() : slider.getValue();
     const auto proportion = range.isEmpty() ? 0.0 : (value - range.getStart()) / range.getLength();
+
+    // Clamped, so that a value outside the range, or NaN, picks no filmstrip frame beyond the image.
     return proportion > 0.0 ? std::min (proportion, 1.0) : 0.0;
 }
 
@@ -193,6 +195,7 @@ void GlobalVexaLookAndFeel::drawLinearSlider (juce::Graphics& g, int, int, int w
 
     const auto bounds = slider.getLocalBounds().toFloat();
     const auto proportion = (float) getSkewedProportion (slider);
+    // Each colour is dimmed itself: a plain change of opacity would be undone by the next colour set.
     const auto getColour = [&] (int id) { return slider.findColour (id).withMultipliedAlpha (slider.isEnabled() ? 1.0f : 0.4f); };
 
     g.fillAll (getColour (juce::Slider::backgroundColourId));

@@ -139,6 +139,7 @@ void PanelWithProcessorConnection::setCurrentProcessor (Processor* processor)
 
     currentProcessor = processor;
 
+    // At once, not only once content is built: a panel still waiting for its index must also hear its module go.
     if (processor != nullptr)
         processor->addDeleteListener (this);
 }
@@ -199,6 +200,8 @@ void PanelWithProcessorConnection::refreshIndexList()
     fillIndexList (names);
 
     const auto selectedId = refill (indexSelector, names);
+
+    // The menu's items keep their positions as ids; matching them by their text would give two grouped items one id.
     indexSelector.rebuildPopupMenu();
     selectIndex (selectedId - firstEntryId);
 }
@@ -220,6 +223,7 @@ void PanelWithProcessorConnection::comboBoxChanged (juce::ComboBox* selector)
     {
         indexSelector.clear (juce::dontSendNotification);
 
+        // The index stays until the connection is made, so that its undo step brings back the old index with the old module.
         if (! disconnects)
             return setContentWithUndo (ProcessorHelpers::findProcessorWithId (getRootProcessor(), selector->getText()),
                                        hasSubIndex() ? 0 : -1);

@@ -32,6 +32,7 @@ void NumberTag::LookAndFeelMethods::drawNumberTag (juce::Graphics& g, NumberTag&
     if (value <= 0 || badge.isEmpty())
         return;
 
+    // A shadow of radius 0, for a tag that is not inset, is refused by JUCE.
     juce::DropShadow (glow.withAlpha ((juce::uint8) 0x4c), std::max (1, 2 * inset), {}).drawForRectangle (g, badge);
     g.setColour (palette::white (0xb2));
     g.drawRoundedRectangle (badge.reduced (1).toFloat(), 4.0f, 1.0f);
