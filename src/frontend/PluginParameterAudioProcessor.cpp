@@ -19,6 +19,7 @@ PluginParameterAudioProcessor::PluginParameterAudioProcessor (const ProjectInfo&
 {
     chunkMidi.ensureSize (midiCapacityBytes);
     controller.setHost (this);
+    suspendUpdater = std::make_unique<SuspendUpdater> (controller, [this] { return isProcessingSuspended(); });
 
     for (auto& line : bypassDelays)
         line.setFadeTimeSamples (0);
@@ -26,6 +27,7 @@ PluginParameterAudioProcessor::PluginParameterAudioProcessor (const ProjectInfo&
 
 PluginParameterAudioProcessor::~PluginParameterAudioProcessor()
 {
+    suspendUpdater = nullptr;
     controller.shutDown();
     controller.setHost (nullptr);
 }

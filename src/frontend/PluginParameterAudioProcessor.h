@@ -4,6 +4,7 @@
 #include "core/controller/MainController.h"
 #include "dsp/DelayLine.h"
 #include "frontend/StateRestorer.h"
+#include "frontend/SuspendUpdater.h"
 
 #include <array>
 
@@ -20,6 +21,11 @@ public:
 
     MainController& getMainController() noexcept { return controller; }
     StateRestorer& getStateRestorer() noexcept { return restorer; }
+
+    /** Processing counts as suspended while the host has suspended it, or has played no block for a while (as
+        HostActivity tells, which an offline render never pauses); the interface's timers sleep meanwhile. */
+    bool isProcessingSuspended() noexcept { return isSuspended() || restorer.getHostActivity().isPaused(); }
+    const SuspendUpdater& getSuspendUpdater() const noexcept { return *suspendUpdater; }
 
     /** Hands the value to every parameter that stands for that control. Any thread. */
     void sendControlValueToHost (const juce::Identifier& controlId, float value);
@@ -51,6 +57,7 @@ private:
     void processInChunks (juce::AudioBuffer<float>&);
 
     juce::MidiBuffer chunkMidi;
+    std::unique_ptr<SuspendUpdater> suspendUpdater;
 
     std::array<DelayLine, 2> bypassDelays { DelayLine (32768), DelayLine (32768) };
     bool wasBypassed = false;

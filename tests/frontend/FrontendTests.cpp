@@ -9,6 +9,7 @@
 #include "frontend/SampleDataImporter.h"
 #include "frontend/ScriptedControlAudioParameter.h"
 #include "frontend/StateRestorer.h"
+#include "scripting/content/components/ScriptPanel.h"
 #include "scripting/graphics/ScriptedLookAndFeel.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/processors/ScriptFixture.h"
@@ -563,6 +564,76 @@ TEST (FrontendProcessor, ABypassedPluginDelaysItsInputByTheLatencyThatItReports)
     plugin.processBlockBypassed (buffer, midi);
     EXPECT_EQ (buffer.getSample (1, 450 + 100 - 512), 0.5f);
     EXPECT_EQ (buffer.getMagnitude (0, 0, 512), 0.0f);
+}
+
+namespace
+{
+// The host's clock stands still unless the test moves it.
+std::atomic<std::int64_t> hostTicks { 0 };
+HostActivity::Clock::time_point readHostClock() noexcept
+{
+    return HostActivity::Clock::time_point (HostActivity::Clock::duration (hostTicks.load()));
+}
+} // namespace
+
+TEST (FrontendProcessor, TheInterfaceSleepsWhileTheHostPlaysNothingAndWakesWhenItPlaysAgain)
+{
+    Product product;
+    product.info = makeTestProject();
+    FrontendProcessor plugin (product);
+    plugin.getStateRestorer().getHostActivity().setClock (&readHostClock);
+    plugin.prepareToPlay (44100.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    const auto play = [&]
+    {
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+    };
+    play();
+
+    auto& controller = plugin.getMainController();
+    auto* script = static_cast<JavascriptMidiProcessor*> (controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (
+        std::make_unique<JavascriptMidiProcessor> (&controller, "Interface")));
+    script->getSnippet (0)->replaceContent (R"(
+        const var ticking = Content.addPanel('Ticking', 0, 0);
+        ticking.setTimerCallback(function() {});
+        ticking.startTimer(50);
+        const var told = Content.addKnob('Told', 0, 0);
+        Content.setSuspendTimerCallback(function(suspended) { told.setValue(suspended ? 1 : 2); });)");
+    bool compiled = false;
+    script->compileScript ([&] (const auto&) { compiled = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return compiled; }));
+    ASSERT_EQ (script->getLastErrorMessage(), "");
+
+    auto& content = *script->getScriptingContent();
+    auto& panel = dynamic_cast<ScriptPanel&> (*content.getComponentByName ("Ticking"));
+    const auto told = [&] { return (int) content.getComponentByName ("Told")->getValue(); };
+    const auto& updater = plugin.getSuspendUpdater();
+    ASSERT_TRUE (panel.isTimerRunning());
+
+    // A host that plays nothing for a second has paused.
+    hostTicks += std::chrono::duration_cast<HostActivity::Clock::duration> (std::chrono::seconds (1)).count();
+    ASSERT_TRUE (pumpUntil ([&] { return updater.isSuspended() && told() == 1; }));
+    EXPECT_FALSE (panel.isTimerRunning());
+
+    play();
+    ASSERT_TRUE (pumpUntil ([&] { return ! updater.isSuspended() && told() == 2; }));
+    EXPECT_TRUE (panel.isTimerRunning());
+
+    // So has one that suspends processing while its blocks still come.
+    plugin.suspendProcessing (true);
+    play();
+    ASSERT_TRUE (pumpUntil ([&] { return updater.isSuspended() && told() == 1; }));
+    EXPECT_FALSE (panel.isTimerRunning());
+
+    plugin.suspendProcessing (false);
+    play();
+    ASSERT_TRUE (pumpUntil ([&] { return ! updater.isSuspended() && told() == 2; }));
+    EXPECT_TRUE (panel.isTimerRunning());
+
+    controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->remove (script);
 }
 
 TEST (FrontendProcessor, TheSettingsPagesZoomResizesItsWindow)
