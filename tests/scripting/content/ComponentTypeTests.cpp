@@ -362,6 +362,28 @@ TEST_F (ComponentTypeTest, AStoredSliderPackSetsUpTheModulesPack)
     EXPECT_EQ (shown->getDefaultValue(), 0.5f);
 }
 
+TEST_F (ComponentTypeTest, APackShowingAnotherModulesDataLeavesItsRangeAlone)
+{
+    auto& other = addModule<InterfaceModule> (controller.getMainSynthChain()->getMidiProcessorChain(), "ScriptProcessor", "Other");
+    compile ("var linked = Content.addSliderPack('Linked', 0, 0); linked.set('processorId', 'Other');");
+    auto& linked = get<ScriptSliderPack> ("Linked");
+    auto* shown = other.getSliderPack (0);
+    ASSERT_NE (shown, nullptr);
+    ASSERT_EQ (linked.getUsedDataObject().get(), shown);
+
+    linked.set ("min", 0.25);
+    run ("linked.set('max', 0.5); linked.set('stepSize', 0.1);");
+    EXPECT_EQ (shown->getRange(), juce::Range (0.0, 1.0));
+    EXPECT_EQ (shown->getStepSize(), 0.01);
+    EXPECT_EQ (number ("linked.get('min') + linked.get('max')"), 0.75) << "the pack keeps what it was given";
+
+    // Its own data, and its own module's, take the range.
+    run ("linked.set('processorId', ''); linked.set('min', 0.5);");
+    EXPECT_EQ (dynamic_cast<SliderPackData&> (*linked.getUsedDataObject()).getRange().getStart(), 0.5);
+    run ("linked.set('processorId', 'Interface'); linked.set('min', 0.5);");
+    EXPECT_EQ (module->getSliderPack (0)->getRange().getStart(), 0.5);
+}
+
 TEST_F (ComponentTypeTest, AComponentDoesNotKeepAModulesDataAlive)
 {
     compile ("Content.addSliderPack('Pack', 0, 0).set('processorId', 'Interface');");

@@ -102,13 +102,26 @@ void ScriptSliderPack::applyProperty (int index, const juce::var& newValue, juce
     {
         const auto low = data->getRange().getStart(), high = data->getRange().getEnd(), step = data->getStepSize();
 
+        // The data of another module keeps the range that module gave it, as its display does; the pack's own data and
+        // its own module's take the pack's.
+        const auto setsRange = ! showsAnotherModulesData();
+
         switch (index)
         {
             case sliderAmount: data->setNumSliders (std::min ((int) newValue, maxScriptArraySize)); break;
             case defaultValue: data->setDefaultValue (newValue); break;
-            case min: data->setRange (newValue, std::max (high, (double) newValue), step); break;
-            case max: data->setRange (low, std::max (low, (double) newValue), step); break;
-            case stepSize: data->setRange (low, high, newValue); break;
+            case min:
+                if (setsRange)
+                    data->setRange (newValue, std::max (high, (double) newValue), step);
+                break;
+            case max:
+                if (setsRange)
+                    data->setRange (low, std::max (low, (double) newValue), step);
+                break;
+            case stepSize:
+                if (setsRange)
+                    data->setRange (low, high, newValue);
+                break;
             case flashActive: data->setFlashActive (newValue); break;
             case showValueOverlay: data->setShowValueOverlay (newValue); break;
             default: break;
@@ -116,6 +129,12 @@ void ScriptSliderPack::applyProperty (int index, const juce::var& newValue, juce
     }
 
     ComplexDataScriptComponent::applyProperty (index, newValue, notification);
+}
+
+bool ScriptSliderPack::showsAnotherModulesData() const
+{
+    const auto* connected = getConnectedProcessor();
+    return connected != nullptr && (getOwner() == nullptr || connected != &getOwner()->asProcessor());
 }
 
 //==============================================================================

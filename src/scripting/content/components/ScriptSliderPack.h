@@ -51,6 +51,7 @@ public:
 
 private:
     void applyProperty (int index, const juce::var&, juce::NotificationType) override;
+    bool showsAnotherModulesData() const;
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType, juce::var) override;
 
     Guarded<juce::var> widthArray;
