@@ -9,6 +9,7 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/rendering/InterfaceFixture.h"
 #include "support/TemporaryFolder.h"
+#include "support/TimeLimits.h"
 #include "support/Xlib.h"
 #include "ui/controls/MouseCallbackComponent.h"
 #include "ui/controls/VxComboBox.h"
@@ -911,6 +912,70 @@ TEST_F (Interface, AModalPanelDimsTheRestUntilAClickBesideIt)
     EXPECT_FALSE (control ("p").isVisible());
     EXPECT_FALSE (component ("p")->isShowing());
     EXPECT_EQ (colourAt (300, 200), background);
+}
+
+TEST_F (Interface, AModalPanelThatIsNoPopupPanelOpensOverAVeilOnlyWhenShownAsAPopup)
+{
+    open (R"(const var p = Content.addPanel ("p", 10, 10);
+             p.setIsModalPopup (true);)");
+
+    const auto background = colourAt (300, 200);
+    EXPECT_FALSE (control ("p").isVisible());
+
+    evaluate ("p.showAsPopup (true)");
+    ASSERT_TRUE (pumpUntil ([&] { return control ("p").isVisible(); }, 10000));
+    EXPECT_LT (colourAt (300, 200).getRed(), background.getRed() / 2);
+
+    evaluate ("p.closeAsPopup()");
+    ASSERT_TRUE (pumpUntil ([&] { return ! control ("p").isVisible(); }, 10000));
+    EXPECT_EQ (colourAt (300, 200), background);
+
+    evaluate ("p.set ('enabled', false)");
+    pumpPending();
+    EXPECT_FALSE (control ("p").isVisible()) << "nor does a change of its switches show it";
+}
+
+TEST_F (Interface, AClickOnAPanelThatARebuildHasDroppedDoesNotReachTheScript)
+{
+    open (R"(const var p = Content.addPanel ("p", 10, 10);
+             p.set ("allowCallbacks", "Clicks Only");
+             Globals.dropped = p;)");
+    const juce::Component::SafePointer<juce::Component> old (&control ("p"));
+    const auto dropped = component ("p");
+
+    // A layout restored on another thread makes its panels anew, and the script compiled after it reaches the one that
+    // was dropped. The window shows that one until it is built again on the message thread.
+    std::thread (
+        [this, layout = script->getScriptingContent()->getContentProperties().createCopy()]
+        {
+            {
+                const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+                script->restoreInterfaceData (layout);
+            }
+
+            recompile (R"(const var p = Content.addPanel ("p", 10, 10);
+                          p.setMouseCallback (function (e) { if (e.clicked) Globals.heard.push ("new"); });
+                          Globals.dropped.setMouseCallback (function (e) { if (e.clicked) Globals.heard.push ("old"); });
+                          Globals.heard = [];)");
+        })
+        .join();
+
+    // The script's lock is held for the whole compilation, on the scripting thread: once its last line has run, it is done.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) scaleTimeLimit (10000);
+
+    while (evaluate ("Globals.heard") != "[]" && juce::Time::getMillisecondCounter() < deadline)
+        std::this_thread::yield();
+
+    ASSERT_NE (component ("p"), dropped);
+    ASSERT_TRUE (old != nullptr && old->isShowing());
+    WindowMouse (view()).click ({ 20, 20 });
+
+    ASSERT_TRUE (pumpUntil ([&] { return old == nullptr; }, 10000));
+    pumpPending();
+    EXPECT_EQ (evaluate ("Globals.heard"), "[]");
+
+    WindowMouse (view()).click ({ 20, 20 });
+    EXPECT_TRUE (becomes ("Globals.heard", "[new]"));
 }
 
 TEST_F (Interface, AModalPanelShownTwiceStaysAndOneHiddenByTheScriptIsClosedUntilShownAgain)

@@ -83,10 +83,12 @@ private:
             case ScriptPanel::holdIsRightClick: return control.setTouchAndHoldEnabled (value);
             case ScriptPanel::automationID: return control.setCustomAutomationId (value);
 
-            // A modal popup that the script hides is closed, veil and all, and is no popup until it is shown as one again.
+            // A modal popup that the script hides is closed, veil and all, and is no popup until it is shown as one again;
+            // one that is made visible or enabled shows only while shown as a popup.
             case ScriptPanel::visible:
-                if (model.isModalPopup() && ! model.isShowing (false))
-                    view.showModalPopup (model, control, false);
+            case ScriptPanel::enabled:
+                if (model.isModalPopup())
+                    applyModalPopup();
 
                 return;
 
@@ -119,12 +121,22 @@ private:
 
     void applyValue (const juce::var&) override
     {
-        // Only while shown as a popup: otherwise closing it as one would leave it open for as long as it is visible.
         if (model.isModalPopup())
-            return view.showModalPopup (model, control, model.isShownAsPopup() && model.isShowing (false));
+            return applyModalPopup();
 
         control.setVisible (model.isShowing (false));
         control.repaint();
+    }
+
+    /** Only while shown as a popup: otherwise closing it as one would leave it open for as long as it is visible. */
+    void applyModalPopup() { view.showModalPopup (model, control, model.isShownAsPopup() && model.isShowing (false)); }
+
+    /** A modal popup shows over its veil or not at all: the plain visibility that a build gives every control would show
+        one that is no popup panel before it is shown as a popup, and then open it without the veil. */
+    void syncControlValue() override
+    {
+        if (model.isModalPopup())
+            applyModalPopup();
     }
 
     //==============================================================================
