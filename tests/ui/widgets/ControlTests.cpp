@@ -279,9 +279,10 @@ TEST (SliderWithShiftTextBox, GivesClicksTheirMeanings)
         EXPECT_EQ (knob.getNumChildComponents(), 0);
     }
 
-    // With fine tuning on ctrl alone, alt and a double click reset, as the default mask of the reset holds both.
+    // With fine tuning on ctrl alone, an alt double-click is still no reset: the reset wants no key held.
     knob.setModifierEntry (SliderWithShiftTextBox::Action::FineTune, { Keys::ctrlModifier });
-    EXPECT_TRUE (click (Keys::altModifier, true));
+    EXPECT_FALSE (click (Keys::altModifier, true) || click (Keys::altModifier));
+    EXPECT_TRUE (click (0, true));
     EXPECT_EQ (knob.getValue(), 3.0);
 
     // Too narrow for a box to type into.
@@ -312,6 +313,64 @@ TEST (Buttons, FollowTheirToggleState)
     icon.setState (juce::Button::buttonNormal);
     icon.setToggleStateAndUpdateIcon (false);
     EXPECT_TRUE (test::haveSamePixels (test::paintToImage (icon), off));
+}
+
+TEST (Buttons, AShapeButtonShowsItsStateInItsColoursAndAnUpdateOfItsIconTellsNobody)
+{
+    struct Square final : PathFactory
+    {
+        juce::Path createPath (const juce::String&) const override
+        {
+            juce::Path square;
+            square.addRectangle (0.0f, 0.0f, 10.0f, 10.0f);
+            return square;
+        }
+    };
+
+    struct Counter final : juce::Button::Listener
+    {
+        void buttonClicked (juce::Button*) override { ++clicks; }
+        int clicks = 0;
+    } counter;
+
+    struct Icon final : VexaShapeButton
+    {
+        using VexaShapeButton::clicked;
+        using VexaShapeButton::VexaShapeButton;
+    } icon ("square", &counter, Square());
+
+    icon.setSize (48, 48);
+
+    // The same pixels as a plain shape button with the colours of each state.
+    const auto looksLike = [&] (juce::Colour normal, juce::Colour over, juce::Colour down)
+    {
+        juce::ShapeButton plain ("plain", normal, over, down);
+        plain.setShape (Square().createPath ({}), false, true, true);
+        plain.setSize (48, 48);
+
+        for (const auto state : { juce::Button::buttonNormal, juce::Button::buttonOver, juce::Button::buttonDown })
+        {
+            icon.setState (state);
+            plain.setState (state);
+
+            if (! test::haveSamePixels (test::paintToImage (icon), test::paintToImage (plain)))
+                return false;
+        }
+
+        icon.setState (juce::Button::buttonNormal);
+        return true;
+    };
+
+    const juce::Colour white (juce::Colours::white), accent (0xff90ffb1);
+    EXPECT_TRUE (looksLike (white.withAlpha ((juce::uint8) 0x80), white.withAlpha ((juce::uint8) 0xcc), white));
+
+    icon.setToggleStateAndUpdateIcon (true);
+    EXPECT_TRUE (icon.getToggleState());
+    EXPECT_TRUE (looksLike (accent.withAlpha ((juce::uint8) 0xcc), accent, accent));
+    EXPECT_EQ (counter.clicks, 0);
+
+    icon.clicked (juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::rightButtonModifier));
+    EXPECT_TRUE (icon.getLastClickModifiers().isShiftDown() && icon.getLastClickModifiers().isRightButtonDown());
 }
 
 TEST (NumberTag, SitsInTheTopRightCorner)

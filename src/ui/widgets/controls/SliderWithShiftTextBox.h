@@ -46,7 +46,7 @@ private:
 
     std::array<Masks, 4> modifierTable { Masks { juce::ModifierKeys::shiftModifier },
                                          Masks { juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier },
-                                         Masks { doubleClickFlag | juce::ModifierKeys::altModifier },
+                                         Masks { doubleClickFlag | juce::ModifierKeys::altModifier, noKeyFlag },
                                          Masks { juce::ModifierKeys::rightButtonModifier } };
     bool textBoxEnabled = true;
     std::unique_ptr<juce::TextEditor> textBox;
