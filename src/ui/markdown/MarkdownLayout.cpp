@@ -18,20 +18,14 @@ MarkdownLayout::MarkdownLayout (const MarkdownText& text, float width, StringWid
         return;
 
     auto x = 0.0f, y = 0.0f;
-    auto afterSpace = false, afterBox = true;
+    auto afterSpace = false;
     auto runStart = 0;
 
-    // A run of code leaves a gap of 2 on each side for its box. Bold and italic runs have no box, and a link's box is
-    // seldom seen: a gap beside them would read as a space too many around the word and before the punctuation after it.
+    // Every run starts 2 further on, the first too, so that the text starts at 2 as every wrapped line does: a change of
+    // font or colour leaves a gap of 2, which the box of code or a link fills.
     for (const auto& run : text.runs)
     {
-        const auto hasBox = (run.flags & MarkdownText::code) != 0;
-
-        // The first run starts at 2, where every wrapped line starts.
-        if (hasBox || afterBox)
-            x += 2.0f;
-
-        afterBox = hasBox;
+        x += 2.0f;
 
         const auto characters = run.text.length();
         const auto range = juce::Range<int> (runStart, runStart + characters);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vexa
 {
 namespace
@@ -30,75 +32,103 @@ TEST (MarkdownLayout, IsEmptyWithoutAWidth)
     EXPECT_EQ (layout.getHeight(), 0.0f);
 }
 
-/** Bold and italic words sit in the text as it is spaced; only code, whose box is seen, keeps a gap of 2 on each side,
-    which its box fills. */
-TEST (MarkdownLayout, PlacesRunsOnTheBaselineWithAGapOnlyBesideABox)
+/** Every run starts 2 further on than the last one ended, the first at 2, where a wrapped line starts too: each change
+    of font or colour leaves a gap of 2, bold, italic and links as well as code. */
+TEST (MarkdownLayout, StartsEveryRunTwoFurtherOnTheBaseline)
 {
-    const auto font = getFont();
-    MarkdownText text;
-    text.append ("ab", font, juce::Colours::white, MarkdownText::plain);
-    text.append ("cd", fonts::bold (18.0f), juce::Colours::white, MarkdownText::bold);
-    text.append ("e", font.italicised(), juce::Colours::white, MarkdownText::italic);
-    text.append (".", font, juce::Colours::white, MarkdownText::plain);
+    const auto regular = getFont();
+    const auto bold = fonts::bold (18.0f);
+    const auto code = fonts::monospace (18.0f);
 
-    const MarkdownLayout layout (text, 1000.0f);
-    const auto glyphs = glyphsOf (layout.getNormalText());
-    ASSERT_EQ (glyphs.size(), 6u);
-    EXPECT_FLOAT_EQ (glyphs[0].getLeft(), 2.0f);
+    struct Run
+    {
+        const char* text;
+        juce::Font font;
+        int flags;
+    };
 
-    for (size_t i = 1; i < glyphs.size(); ++i)
-        EXPECT_FLOAT_EQ (glyphs[i].getLeft(), glyphs[i - 1].getRight()) << i;
+    const std::vector<std::vector<Run>> cases = {
+        { { "abc", regular, MarkdownText::plain } },
+        { { "ab", regular, MarkdownText::plain }, { "cd", bold, MarkdownText::bold } },
+        { { "ab", regular, MarkdownText::plain },
+          { "cd", bold, MarkdownText::bold },
+          { "e", regular.italicised(), MarkdownText::italic },
+          { ".", regular, MarkdownText::plain } },
+        { { "see ", regular, MarkdownText::plain }, { "the guide", regular, MarkdownText::link }, { ".", regular, MarkdownText::plain } },
+        { { "a ", regular, MarkdownText::plain }, { "f", code, MarkdownText::code }, { "g", regular, MarkdownText::plain } },
+        { { "see ", regular, MarkdownText::plain },
+          { "f", code, MarkdownText::code | MarkdownText::link },
+          { ".", regular, MarkdownText::plain } },
+    };
 
-    for (const auto& glyph : glyphs)
-        EXPECT_EQ (glyph.getBaselineY(), 0.0f);
+    for (const auto& runs : cases)
+    {
+        MarkdownText text;
+        std::vector<size_t> starts;
+        std::string description;
+        auto ascent = 0.0f, descent = 0.0f;
 
-    EXPECT_NEAR (layout.getHeight(), font.getHeight(), 0.01f);
+        for (const auto& run : runs)
+        {
+            starts.push_back ((size_t) text.length());
+            text.append (run.text, run.font, juce::Colours::white, run.flags);
+            description += std::string ("[") + run.text + "]";
+            ascent = std::max (ascent, run.font.getAscent());
+            descent = std::max (descent, run.font.getDescent());
+        }
 
-    text.append ("f", fonts::monospace (18.0f), juce::Colours::white, MarkdownText::code);
-    text.append ("g", font, juce::Colours::white, MarkdownText::plain);
+        ASSERT_EQ (text.runs.size(), runs.size()) << description;
 
-    const MarkdownLayout withCode (text, 1000.0f);
-    const auto around = glyphsOf (withCode.getNormalText());
-    const auto codeBox = withCode.getCodeBoxes().getBounds();
-    ASSERT_EQ (around.size(), 7u);
-    EXPECT_FLOAT_EQ (codeBox.getX(), around[5].getRight());
-    EXPECT_FLOAT_EQ (around[6].getLeft(), codeBox.getRight());
+        // With every glyph in the normal text, the runs of code and links can be read beside the others.
+        const MarkdownLayout layout (text, 1000.0f, {}, true);
+        const auto glyphs = glyphsOf (layout.getNormalText());
+        ASSERT_EQ ((int) glyphs.size(), text.length()) << description;
+
+        auto end = 0.0f;
+
+        for (size_t i = 0; i < glyphs.size(); ++i)
+        {
+            const auto gap = std::find (starts.begin(), starts.end(), i) != starts.end() ? 2.0f : 0.0f;
+            EXPECT_FLOAT_EQ (glyphs[i].getLeft(), end + gap) << description << ", glyph " << i;
+            EXPECT_EQ (glyphs[i].getBaselineY(), 0.0f) << description << ", glyph " << i;
+            end = glyphs[i].getRight();
+        }
+
+        EXPECT_NEAR (layout.getHeight(), ascent + descent, 0.01f) << description;
+    }
 }
 
-/** A link's box is seldom seen, so a gap beside it would read as a space too many, and before a full stop as a space
-    where there is none: the link sits in the text as it is spaced, its box reaching 2 over its neighbours. */
-TEST (MarkdownLayout, PlacesALinkInTheTextAsItIsSpaced)
+/** The box of code or of a link reaches 2 beyond its glyphs on each side, over the gaps that part it from its neighbours,
+    and covers its font from the ascent down. */
+TEST (MarkdownLayout, FillsTheGapsBesideARunWithItsBox)
 {
     const auto font = getFont();
+    const auto code = fonts::monospace (18.0f);
     MarkdownText text;
     text.append ("see ", font, juce::Colours::white, MarkdownText::plain);
     text.append ("the guide", font, juce::Colours::white, MarkdownText::link);
     text.append (" or ", font, juce::Colours::white, MarkdownText::plain);
-    text.append ("this", font, juce::Colours::white, MarkdownText::link);
+    text.append ("f", code, juce::Colours::white, MarkdownText::code);
     text.append (".", font, juce::Colours::white, MarkdownText::plain);
 
     const MarkdownLayout layout (text, 1000.0f);
     const auto glyphs = glyphsOf (layout.getNormalText());
     const auto& areas = layout.getLinkAreas();
-    ASSERT_EQ (glyphs.size(), 9u);
-    ASSERT_EQ (areas.size(), 2u);
+    ASSERT_EQ (glyphs.size(), 9u) << "the link and the code are no normal text";
+    ASSERT_EQ (areas.size(), 1u);
 
-    EXPECT_FLOAT_EQ (areas[0].area.getX() + 2.0f, glyphs[3].getRight()) << "one space before the link";
-    EXPECT_FLOAT_EQ (glyphs[4].getLeft(), areas[0].area.getRight() - 2.0f) << "one space after it";
-    EXPECT_FLOAT_EQ (areas[1].area.getX() + 2.0f, glyphs[7].getRight());
-    EXPECT_FLOAT_EQ (glyphs[8].getLeft(), areas[1].area.getRight() - 2.0f) << "the full stop right after the link";
+    const auto link = areas[0].area;
+    EXPECT_EQ (areas[0].range, juce::Range<int> (4, 13));
+    EXPECT_FLOAT_EQ (link.getX(), glyphs[3].getRight());
+    EXPECT_FLOAT_EQ (link.getRight(), glyphs[4].getLeft());
+    EXPECT_FLOAT_EQ (link.getY(), -font.getAscent());
+    EXPECT_FLOAT_EQ (link.getHeight(), font.getHeight());
 
-    // A link in code is code, and keeps the gap that its code box fills.
-    MarkdownText code;
-    code.append ("see ", font, juce::Colours::white, MarkdownText::plain);
-    code.append ("f", fonts::monospace (18.0f), juce::Colours::white, MarkdownText::code | MarkdownText::link);
-    code.append (".", font, juce::Colours::white, MarkdownText::plain);
-
-    const MarkdownLayout codeLink (code, 1000.0f);
-    const auto around = glyphsOf (codeLink.getNormalText());
-    ASSERT_EQ (around.size(), 5u);
-    EXPECT_FLOAT_EQ (codeLink.getCodeBoxes().getBounds().getX(), around[3].getRight());
-    EXPECT_FLOAT_EQ (around[4].getLeft(), codeLink.getCodeBoxes().getBounds().getRight());
+    const auto codeBox = layout.getCodeBoxes().getBounds();
+    EXPECT_FLOAT_EQ (codeBox.getX(), glyphs[7].getRight());
+    EXPECT_FLOAT_EQ (codeBox.getRight(), glyphs[8].getLeft());
+    EXPECT_FLOAT_EQ (codeBox.getY(), -code.getAscent());
+    EXPECT_FLOAT_EQ (codeBox.getHeight(), code.getHeight());
 }
 
 TEST (MarkdownLayout, WrapsBeforeAWordThatDoesNotFit)

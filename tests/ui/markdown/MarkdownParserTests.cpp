@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace vexa
 {
 namespace
@@ -105,26 +108,46 @@ TEST (MarkdownParser, FormatsRunsByTheirMarkers)
     EXPECT_EQ (find (" d").flags, MarkdownText::plain);
 }
 
-/** The text keeps its own spaces around bold and italic words, and the layout adds none of its own between their runs. */
-TEST (MarkdownParser, SpacesBoldAndItalicWordsAsTheTextIs)
+/** The text keeps its own spaces around bold and italic words, links and code, and every run starts 2 further on than
+    the one before it ended. */
+TEST (MarkdownParser, KeepsTheSpacesOfTheTextAndAGapOfTwoBetweenRuns)
 {
-    Parsed page ("a space from the menu at the **top right**, or *here*.");
+    Parsed page ("a space from the menu at the **top right**, or *here*: see [the guide](guide) and `run()`.");
     const auto& content = page.get<MarkdownParser::TextBlock> (0).content;
-    EXPECT_EQ (content.getText(), "a space from the menu at the top right, or here.");
+    EXPECT_EQ (content.getText(), "a space from the menu at the top right, or here: see the guide and run().");
 
-    const MarkdownLayout layout (content, 1000.0f);
+    std::vector<int> starts;
+
+    for (int start = 0; const auto& run : content.runs)
+        starts.push_back (std::exchange (start, start + run.text.length()));
+
+    const MarkdownLayout layout (content, 1000.0f, {}, true);
     const std::vector<juce::PositionedGlyph> glyphs (layout.getNormalText().begin(), layout.getNormalText().end());
     ASSERT_EQ ((int) glyphs.size(), content.getText().length());
+    ASSERT_GE (starts.size(), 9u) << "bold, italic, the link and the code are runs of their own";
 
-    for (size_t i = 1; i < glyphs.size(); ++i)
-        EXPECT_NEAR (glyphs[i].getLeft(), glyphs[i - 1].getRight(), 0.01f) << "before character " << i;
+    for (int i = 0; i < (int) glyphs.size(); ++i)
+    {
+        const auto gap = 2.0f * (float) std::count (starts.begin(), starts.end(), i);
+        const auto end = i == 0 ? 0.0f : glyphs[(size_t) i - 1].getRight();
+        EXPECT_NEAR (glyphs[(size_t) i].getLeft(), end + gap, 0.01f) << "before character " << i;
+    }
 
-    juce::Image picture (juce::Image::ARGB, 920, 80, true);
-    juce::Graphics g (picture);
-    g.fillAll (layout.styleData.bgColour);
-    g.addTransform (juce::AffineTransform::translation (8.0f, 26.0f).scaled (2.0f));
-    layout.draw (g);
-    test::savePicture (picture, "markdown-bold-and-italic-spacing");
+    struct Paragraph final : juce::Component
+    {
+        explicit Paragraph (const MarkdownText& text) : layout (text, 1000.0f) { setSize (1400, 80); }
+
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (layout.styleData.bgColour);
+            g.addTransform (juce::AffineTransform::translation (8.0f, 26.0f).scaled (2.0f));
+            layout.draw (g);
+        }
+
+        MarkdownLayout layout;
+    } paragraph (content);
+
+    test::savePicture (paragraph.createComponentSnapshot (paragraph.getLocalBounds()), "markdown-run-spacing");
 }
 
 TEST (MarkdownParser, KeepsTheWeightOfTheTextAroundACodeSpan)
