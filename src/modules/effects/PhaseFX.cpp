@@ -81,11 +81,10 @@ void PhaseFX::prepareToPlay (double sampleRate, int samplesPerBlock)
     lastSampleRate = sampleRate;
     const auto blockRate = samplesPerBlock > 0 ? sampleRate / samplesPerBlock : 0.0;
 
-    for (auto* ramp : { &frequency1Ramp, &frequency2Ramp })
-    {
-        ramp->setRampLength ((int) std::floor (blockRate * 0.05));
-        ramp->jumpTo (ramp->getCurrentValue());
-    }
+    // One step a block. A ramp under way goes on to its frequency at the new length, where a jump to where it is would
+    // leave it there until the next change.
+    frequency1Ramp.setValueAndRampTime (frequency1, blockRate, 0.05);
+    frequency2Ramp.setValueAndRampTime (frequency2, blockRate, 0.05);
 }
 
 void PhaseFX::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)

@@ -78,6 +78,10 @@ TEST_F (Modulations, EveryKindCombinesByModeIntensityAndPolarity)
 
             entry->prepareToPlay (4000.0, blockSize);
             start (3, 25);
+
+            // Past the ramp of the time-variant modulators' intensity.
+            render (3);
+            render (3);
             EXPECT_FLOAT_EQ (render (3), test.expected) << type << " in mode " << (int) test.mode;
             EXPECT_EQ (entry->getReadPointer (0) == nullptr, type == juce::String ("Velocity"));
 
@@ -97,15 +101,35 @@ TEST_F (Modulations, ABipolarAuxModulatorPassesItsValuesThrough)
     EXPECT_EQ (modulator.getLastValue(), 0.5f);
 }
 
-TEST_F (Modulations, AnIntensityChangeTakes50Milliseconds)
+TEST_F (Modulations, AnIntensityChangeTakes50MillisecondsAndGoesOnThroughANewPrepareAtTheSameRate)
+{
+    for (const auto preparedAgain : { false, true })
+    {
+        auto& modulator = addModule<SteadyModulator> (makeChain (GainMode), "LFO", "LFO");
+        modulator.value = 0.0f;
+        EXPECT_EQ (render(), 0.0f);
+
+        modulator.setIntensity (0.0f);
+        EXPECT_NEAR (render(), 0.005f, 1e-5f);
+
+        if (preparedAgain)
+            entry->prepareToPlay (4000.0, blockSize);
+
+        EXPECT_NEAR (render(), 0.505f, 1e-4f) << preparedAgain;
+        EXPECT_EQ (render(), 1.0f);
+    }
+}
+
+TEST_F (Modulations, ANewRateRampsTheIntensityOnFromWhereItIs)
 {
     auto& modulator = addModule<SteadyModulator> (makeChain (GainMode), "LFO", "LFO");
     modulator.value = 0.0f;
-    EXPECT_EQ (render(), 0.0f);
-
     modulator.setIntensity (0.0f);
     EXPECT_NEAR (render(), 0.005f, 1e-5f);
-    EXPECT_NEAR (render(), 0.505f, 1e-4f);
+
+    // 100 steps from an intensity of 0.5 at 2 kHz.
+    entry->prepareToPlay (2000.0, blockSize);
+    EXPECT_NEAR (render(), 0.5f + 0.5f * 0.01f, 1e-4f);
     EXPECT_EQ (render(), 1.0f);
 }
 
@@ -114,7 +138,8 @@ TEST_F (Modulations, AnIntensityThatIsNotANumberIsIgnored)
     auto& modulator = addModule<SteadyModulator> (makeChain (GainMode), "LFO", "LFO");
     modulator.value = 0.0f;
     modulator.setIntensity (0.5f);
-    entry->prepareToPlay (4000.0, blockSize);
+    render();
+    render();
 
     modulator.setIntensity (std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ (modulator.getIntensity(), 0.5f);

@@ -685,7 +685,8 @@ protected:
     float gain() const { return synth->getAttribute (synth->getParameterIndexForIdentifier ("Gain")); }
 
     /** Renders two blocks of the global container, whose time-variant sources send their values once a block. */
-    void renderTwoBlocksOfTheGlobalContainer()
+    /** Past the 50 ms in which its modulators fade in. */
+    void renderTheGlobalContainer()
     {
         controller.setBufferSpecifications (44100.0, 64);
         auto* container = dynamic_cast<GlobalModulatorContainer*> (ProcessorHelpers::findProcessorWithId (&chain(), "Global"));
@@ -693,7 +694,7 @@ protected:
         juce::AudioSampleBuffer silent (2, 64);
         const VexaEventBuffer none;
 
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 36; ++i)
             container->renderBlockWithModulators (silent, none);
     }
 };
@@ -778,7 +779,7 @@ TEST_F (ParameterTargets, TheContainerDrivesTheTargetThroughItsSourcesCable)
     const auto before = counter.count.load();
 
     // The time-variant source sends its value once a block, into the cable named after it.
-    renderTwoBlocksOfTheGlobalContainer();
+    renderTheGlobalContainer();
     ASSERT_FALSE (HasFatalFailure());
 
     EXPECT_GT (counter.count.load(), before);
@@ -839,7 +840,7 @@ TEST_F (ParameterTargets, AMatrixThatHasGoneLeavesItsSourcesCablesSilent)
     lfo->connectTarget (&counter);
     const auto before = counter.count.load();
 
-    renderTwoBlocksOfTheGlobalContainer();
+    renderTheGlobalContainer();
     ASSERT_FALSE (HasFatalFailure());
 
     EXPECT_EQ (counter.count.load(), before);
@@ -865,7 +866,8 @@ TEST_F (ParameterTargets, ARenderedSourceAtZeroScalesTheBaseByWhatItsIntensityLe
     juce::AudioSampleBuffer silent (2, 64);
     const VexaEventBuffer none;
 
-    for (int i = 0; i < 2; ++i)
+    // Past the 50 ms in which the new source fades in.
+    for (int i = 0; i < 36; ++i)
         container->renderBlockWithModulators (silent, none);
 
     EXPECT_NEAR (cable ("CC")->getValue(), 0.0, 1.0e-9);

@@ -33,6 +33,10 @@ namespace
 {
 constexpr int blockSize = 64;
 
+/** Blocks of that length to the first whole one after the 50 ms in which a time-variant modulator that joins a prepared
+    chain fades in. */
+constexpr int blocksPastFadeIn (int length) { return 44100 / 20 / length + 2; }
+
 /** Adds 1, shapes it with an envelope of 30 ms release, whose end asks the voice manager to end the voice. */
 juce::ValueTree makeVoiceNetwork()
 {
@@ -667,6 +671,7 @@ TEST_F (ScriptModulatorsInASynth, AVoiceStartValueAndAProcessBlockScaleTheSynths
 
     addScript<JavascriptTimeVariantModulator> (JavascriptTimeVariantModulator::typeId, JavascriptTimeVariantModulator::processBlock,
                                                "buffer", "for (var i = 0; i < buffer.length; i++) buffer[i] = 0.5;");
+    render (synth, blocksPastFadeIn (blockSize));
     EXPECT_NEAR (playNote(), 0.25f * unmodulated, 0.01f);
 
     // A voice-start callback that returns nothing gives its voices 0.
@@ -863,6 +868,7 @@ TEST_F (ScriptSynthesiser, ItsChainsAreReadForTheVoiceAtAnySampleOrWhereTheVoice
     ramp.compileScript();
     ASSERT_EQ (ramp.getLastErrorMessage(), "");
     synth.prepareToPlay (sampleRate, blockSize);
+    render (synth, blocksPastFadeIn (blockSize));
 
     render (synth, 1, { noteOn (60, 100) });
     ASSERT_EQ (synth.getNumActiveVoices(), 1);
@@ -921,7 +927,7 @@ TEST_F (ScriptSynthesiser, AnExtraChainReaderInItsNetworkHandsOnTheValueOfItsCha
     synth.prepareToPlay (sampleRate, blockSize);
     EXPECT_EQ (readerErrorOf (synth), "");
 
-    render (synth, 2, { noteOn (60) });
+    render (synth, blocksPastFadeIn (blockSize), { noteOn (60) });
     EXPECT_NEAR (value.getValue(), 0.25, 1.0e-6) << "Extra 1";
 
     setParameter (*synth.getActiveNetwork(), "reader", "Index", 1.0);
@@ -951,7 +957,7 @@ TEST_F (GlobalReader, AScriptEffectReadsAModulatorOfTheTreesGlobalContainer)
     synth.prepareToPlay (sampleRate, blockSize);
     EXPECT_EQ (readerErrorOf (effect), "");
 
-    for (int block = 0; block < 2; ++block)
+    for (int block = 0; block < blocksPastFadeIn (blockSize); ++block)
     {
         render (container, 1);
         render (synth, 1, { noteOn (60) });

@@ -8,11 +8,10 @@ void TimeModulation::prepareToModulate (double sampleRate, double intensityRampS
 {
     // A modulator whose intensity was never set fades in from 0. One that was set, as by a restore, starts there, as a
     // change does while the smoother has no ramp length yet.
-    if (wasIntensitySet())
-        smoothedIntensity.setCurrentAndTargetValue (getIntensity());
+    if (wasIntensitySet() && smoothedIntensity.getRampLength() == 0)
+        smoothedIntensity.jumpTo (getIntensity());
 
-    smoothedIntensity.reset ((int) (std::max (0.0, sampleRate) * intensityRampSeconds));
-    smoothedIntensity.setTargetValue (getIntensity());
+    smoothedIntensity.setValueAndRampTime (getIntensity(), std::max (0.0, sampleRate), intensityRampSeconds);
 }
 
 bool TimeModulation::isInitialised() { return getProcessor()->getSampleRate() != -1.0; }
@@ -27,12 +26,12 @@ void TimeModulation::render (float* destination, float* scratch, int startSample
 void TimeModulation::applyTimeModulation (float* destination, int startSample, int numSamples) noexcept
 {
     const auto values = internalBuffer.subspan ((size_t) startSample, (size_t) numSamples);
-    smoothedIntensity.setTargetValue (getIntensity());
+    smoothedIntensity.setTarget (getIntensity());
 
-    if (smoothedIntensity.isSmoothing())
+    if (smoothedIntensity.isRamping())
         combine (values, destination + startSample, [this] { return smoothedIntensity.getNextValue(); });
     else
-        combine (values, destination + startSample, [constant = smoothedIntensity.getTargetValue()] { return constant; });
+        combine (values, destination + startSample, [constant = smoothedIntensity.getTarget()] { return constant; });
 }
 
 template <typename NextIntensity>

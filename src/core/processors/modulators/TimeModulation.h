@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/processors/modulators/Modulation.h"
+#include "dsp/LinearRamp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -23,7 +24,7 @@ public:
     /** Calculates a range in the scratch block and applies it to the destination. */
     void render (float* destination, float* scratch, int startSample, int numSamples);
 
-    /** From now on, changes of the intensity take this long. */
+    /** From now on, changes of the intensity take this long. A ramp under way goes on where rate and time are as before. */
     void prepareToModulate (double sampleRate, double intensityRampSeconds = 0.05);
     bool isInitialised();
 
@@ -35,6 +36,6 @@ private:
     void combine (std::span<float> values, float* destination, NextIntensity) noexcept;
 
     std::span<float> internalBuffer;
-    juce::SmoothedValue<float> smoothedIntensity;
+    LinearRamp<float> smoothedIntensity;
 };
 } // namespace vexa
