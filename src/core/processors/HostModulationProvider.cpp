@@ -29,4 +29,13 @@ void HostModulationProvider::sendHostBlockLengthChange (int numSamples) noexcept
     for (auto* listener : listeners)
         listener->hostBlockLengthChanged (numSamples);
 }
+
+void HostModulationProvider::sendHostSourcesMoved (std::span<const int> newIndexOf) noexcept
+{
+    // Waits for a listener that comes or goes, which would otherwise go on reading a source by its old place.
+    const SpinReadWriteLock::ScopedReadLock guard (listenerLock);
+
+    for (auto* listener : listeners)
+        listener->hostSourcesMoved (newIndexOf);
+}
 } // namespace vexa

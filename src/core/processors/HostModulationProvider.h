@@ -2,6 +2,7 @@
 
 #include "base/threads/SpinReadWriteLock.h"
 
+#include <span>
 #include <vector>
 
 namespace vexa
@@ -30,6 +31,11 @@ public:
 
         /** Audio thread, before the values of the new block are read. */
         virtual void hostBlockLengthChanged (int numSamples) noexcept = 0;
+
+        /** The provider's sources changed places: the one that stood at index i stands at newIndexOf[i] now, or at -1
+            when it has gone. On the thread that changed them, with the audio thread kept out.
+        */
+        virtual void hostSourcesMoved (std::span<const int> /*newIndexOf*/) noexcept {}
     };
 
     virtual ~HostModulationProvider();
@@ -55,6 +61,9 @@ public:
 protected:
     /** For the provider's render call: tells every listener without waiting or allocating. */
     void sendHostBlockLengthChange (int numSamples) noexcept;
+
+    /** For a provider whose sources come and go: tells every listener where each one went. Not for the audio thread. */
+    void sendHostSourcesMoved (std::span<const int> newIndexOf) noexcept;
 
 private:
     mutable SpinReadWriteLock listenerLock;

@@ -64,19 +64,15 @@ void GlobalModulatorContainer::prepareToPlay (double sampleRate, int samplesPerB
 
 bool GlobalModulatorContainer::hasHostModulationSource (int sourceIndex) const noexcept
 {
-    auto* handler = getModulatorChain().getHandler();
-    return handler != nullptr && juce::isPositiveAndBelow (sourceIndex, handler->getNumProcessors())
-           && dynamic_cast<const Modulator*> (handler->getProcessor (sourceIndex)) != nullptr;
+    return juce::isPositiveAndBelow (sourceIndex, (int) sources.size()) && sources[(size_t) sourceIndex].modulator != nullptr;
 }
 
 double GlobalModulatorContainer::getHostModulationValue (int sourceIndex, int position, int noteNumber) const noexcept
 {
-    auto* handler = getModulatorChain().getHandler();
-
-    if (handler == nullptr || ! juce::isPositiveAndBelow (sourceIndex, handler->getNumProcessors()))
+    if (! juce::isPositiveAndBelow (sourceIndex, (int) sources.size()))
         return 0.0;
 
-    auto* source = dynamic_cast<const Modulator*> (handler->getProcessor (sourceIndex));
+    const auto* source = sources[(size_t) sourceIndex].modulator;
 
     if (dynamic_cast<const VoiceStartModulator*> (source) != nullptr)
         return getConstantVoiceValue (source, noteNumber);
@@ -96,9 +92,29 @@ void GlobalModulatorContainer::processorChanged (EventType event, Processor*)
     if (event == EventType::ProcessorStateChanged)
         return;
 
-    // Told after the change is complete, so the chain's list is what is to be rendered.
+    // Told after the change is complete, so the chain's list is what is to be rendered. The readers move with their sources
+    // under the same lock, so that none reads the module that took its source's place; one whose source went reads nothing.
     const ScopedTreeLock lock (*this);
+    const auto newPlaces = findNewPlaces();
     rebuildData();
+    sendHostSourcesMoved (newPlaces);
+}
+
+std::vector<int> GlobalModulatorContainer::findNewPlaces() const
+{
+    auto& chain = getModulatorChain();
+    std::vector<int> places (sources.size(), -1);
+
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (auto* source = sources[i].identity.get())
+            for (int j = 0; j < chain.getNumChildProcessors(); ++j)
+                if (chain.getChildProcessor (j) == source)
+                {
+                    places[i] = j;
+                    break;
+                }
+
+    return places;
 }
 
 void GlobalModulatorContainer::rebuildData()
@@ -140,7 +156,16 @@ void GlobalModulatorContainer::rebuildData()
         }
     }
 
+    std::vector<Source> order;
+
+    for (int i = 0; i < chain.getNumChildProcessors(); ++i)
+    {
+        auto* child = chain.getChildProcessor (i);
+        order.push_back ({ child, dynamic_cast<const Modulator*> (child) });
+    }
+
     scratch.assign (numValues, 0.0f);
+    sources.swap (order);
     timeVariantData.swap (timeVariant);
     envelopeData.swap (envelopes);
     voiceStartData.swap (voiceStart);

@@ -114,8 +114,18 @@ private:
         std::array<float, 128> valuesByNote;
     };
 
+    /** A child of the chain in its place: the identity is for the thread that changes the chain, the modulator (null for a
+        child that is none) for the readers.
+    */
+    struct Source
+    {
+        juce::WeakReference<Processor> identity;
+        const Modulator* modulator;
+    };
+
     void processorChanged (EventType, Processor*) override;
     void rebuildData();
+    std::vector<int> findNewPlaces() const;
     void storeVoiceStartValue (Modulator*, const VexaEvent&);
     void storeEnvelopeValues (int voiceIndex, EnvelopeModulator*, const float* values, int startSample, int numSamples);
 
@@ -133,6 +143,11 @@ private:
     std::vector<TimeVariantData> timeVariantData;
     std::vector<EnvelopeData> envelopeData;
     std::vector<VoiceStartData> voiceStartData;
+
+    /** The chain's children as the readers find them by index: as they were until the container heard of a change, so that
+        a reader never meets the modulator that took its own one's place.
+    */
+    std::vector<Source> sources;
     std::vector<float> scratch;
     int blockSize = 0;
 

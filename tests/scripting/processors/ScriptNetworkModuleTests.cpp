@@ -966,6 +966,42 @@ TEST_F (GlobalReader, AScriptEffectReadsAModulatorOfTheTreesGlobalContainer)
     EXPECT_NEAR (value.getValue(), 0.5, 1.0e-6) << "the second modulator of the container";
 }
 
+TEST_F (GlobalReader, AReaderKeepsToItsModulatorWhenOneBeforeItGoesAndReadsNothingOnceItHasGone)
+{
+    for (const auto& [id, level] : { std::pair ("Quarter", 0.25), std::pair ("Half", 0.5), std::pair ("ThreeQuarters", 0.75) })
+        addSteadyScript (container.getModulatorChain(), id, level);
+
+    auto& synth = addSynth ("SineSynth", "Sine", false);
+    addModule (synth.getGainChain(), "SimpleEnvelope", "Env");
+    auto& effect = addModule<JavascriptMasterEffect> (synth.getEffectChain(), JavascriptMasterEffect::typeId, "FX");
+    auto& value = connectReader (effect, "core.global_mod");
+    setParameter (*effect.getActiveNetwork(), "reader", "Index", 1.0);
+    container.prepareToPlay (sampleRate, blockSize);
+    synth.prepareToPlay (sampleRate, blockSize);
+
+    const auto play = [&]
+    {
+        for (int block = 0; block < blocksPastFadeIn (blockSize); ++block)
+        {
+            render (container, 1);
+            render (synth, 1, { noteOn (60) });
+        }
+    };
+
+    play();
+    EXPECT_NEAR (value.getValue(), 0.5, 1.0e-6);
+
+    auto& handler = *container.getModulatorChain().getHandler();
+    handler.remove (handler.getProcessor (0));
+    play();
+    EXPECT_NEAR (value.getValue(), 0.5, 1.0e-6) << "the modulator chosen, not the one in its place now";
+
+    handler.remove (handler.getProcessor (0));
+    play();
+    EXPECT_EQ (value.getValue(), 0.0);
+    EXPECT_EQ (handler.getNumProcessors(), 1);
+}
+
 /** Script modules whose networks hand the pitch factor of their sound generator to the smoothing of a gain node. */
 struct PitchReader : SynthFixture
 {

@@ -71,6 +71,8 @@ bool HostModulationBinding::hasSource (int sourceIndex) const
 
 void HostModulationBinding::hostBlockLengthChanged (int numSamples) noexcept { reader.hostBlockLengthChanged (numSamples); }
 
+void HostModulationBinding::hostSourcesMoved (std::span<const int> newIndexOf) noexcept { reader.hostSourcesMoved (newIndexOf); }
+
 //==============================================================================
 PitchModulationBinding::PitchModulationBinding (vexa::ModulatorSynth& host, core::vexa_mod_base& r)
     : synth (&host), blockLengths (dynamic_cast<vexa::HostModulationProvider*> (&host)), reader (r)

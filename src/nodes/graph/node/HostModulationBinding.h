@@ -42,6 +42,7 @@ public:
 
 private:
     void hostBlockLengthChanged (int numSamples) noexcept override;
+    void hostSourcesMoved (std::span<const int> newIndexOf) noexcept override;
 
     const juce::WeakReference<vexa::HostModulationProvider> provider;
     core::vexa_mod_base& reader;

@@ -27,6 +27,13 @@ void vexa_mod_base::hostBlockLengthChanged (int numSamples) noexcept
     wrapLength = std::max (0, numSamples);
 }
 
+void vexa_mod_base::hostSourcesMoved (std::span<const int> newIndexOf) noexcept
+{
+    // An index set meanwhile already names a source of the new places.
+    if (auto index = sourceIndex.load(); juce::isPositiveAndBelow (index, (int) newIndexOf.size()))
+        sourceIndex.compare_exchange_strong (index, newIndexOf[(size_t) index]);
+}
+
 void vexa_mod_base::prepare (const PrepareSpecs& specs)
 {
     display_buffer_base::prepare (specs);

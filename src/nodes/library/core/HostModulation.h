@@ -27,6 +27,11 @@ public:
     */
     void hostBlockLengthChanged (int numSamples) noexcept;
 
+    /** The host's sources changed places: the reader keeps to the one it read, and reads 0 once that has gone. An index
+        that named none keeps its place. For the binding, while the audio thread is kept out.
+    */
+    void hostSourcesMoved (std::span<const int> newIndexOf) noexcept;
+
     void initialise (NodeContext&);
     void prepare (const PrepareSpecs&);
     void reset() noexcept;
@@ -115,7 +120,8 @@ public:
     void hostIsContainer() noexcept { setMissingSourceMessage ("the pitch_mod node cannot be used in a container"); }
 };
 
-/** A modulator of the first global modulator container of the module tree, by its place in the container's chain. */
+/** A modulator of the first global modulator container of the module tree, chosen by its place in the container's
+    chain, and followed as others come and go before it. */
 class global_mod : public vexa_mod_base
 {
 public:
