@@ -109,6 +109,26 @@ TEST_F (SynthGroup, AtItsVoiceLimitTheOldestGroupVoiceFadesOutWithItsChildVoices
     EXPECT_EQ (group.getNumActiveVoices(), 2);
 }
 
+TEST_F (SynthGroup, ACopyForAChildWithNoFreeVoiceIsLeftOutAndTheOtherChildrenPlayEveryCopy)
+{
+    auto& many = addChild ("SineSynth", "Many");
+    auto* few = dynamic_cast<ModulatorSynth*> (group.getHandler()->add (
+        controller.getModuleRegistry().create ("SineSynth", { &controller, "Few", 2, ModulationMode::GainMode })));
+    ASSERT_NE (few, nullptr);
+    few->setGain (1.0f);
+    set (Group::UnisonoVoiceAmount, 4.0f);
+
+    // Four copies of the note, and a child of two voices: no other note holds one that could be freed.
+    render (group, 1, { noteOn (69) });
+    EXPECT_EQ (many.getNumActiveVoices(), 4);
+    EXPECT_EQ (few->getNumActiveVoices(), 2);
+    EXPECT_EQ (group.getActiveVoices().size(), 1);
+    EXPECT_GT (peak (render (group, 1)), 0.0f);
+
+    render (group, 1, { noteOff (69) });
+    EXPECT_EQ (group.getNumActiveVoices(), 0);
+}
+
 TEST_F (SynthGroup, UnisonCopiesAreDetunedToTheEndsOfTheSpreadAndPannedThere)
 {
     addChild ("SineSynth", "Sine");
