@@ -294,6 +294,8 @@ FoldMap::~FoldMap()
     items.clear();
 }
 
+void FoldMap::parentHierarchyChanged() { tooltip.setPopupParent (findParentComponentOfClass<FullEditor>()); }
+
 LanguageManager* FoldMap::getLanguageManager() const
 {
     if (auto* full = findParentComponentOfClass<FullEditor>())

@@ -72,12 +72,15 @@ public:
     void visibleLinesChanged (juce::Range<int>) override;
 
     void resized() override;
+    /** A row's tooltip goes into the full editor around the map, which is wider than the map. */
+    void parentHierarchyChanged() override;
     void layoutItems();
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     int getBestWidth() const;
 
     const juce::OwnedArray<Item>& getItems() const noexcept { return items; }
+    TooltipWithArea& getTooltip() noexcept { return tooltip; }
     TextDocument& getDocument() noexcept { return document; }
 
     /** That of the text editor of the full editor around the map, or null. */

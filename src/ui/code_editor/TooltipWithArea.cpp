@@ -30,7 +30,7 @@ struct TooltipWithArea::Popup : public juce::Component
     Data data;
 };
 
-TooltipWithArea::TooltipWithArea (juce::Component& parent) : popupParent (parent) {}
+TooltipWithArea::TooltipWithArea (juce::Component& area) : clientArea (area) {}
 
 TooltipWithArea::~TooltipWithArea()
 {
@@ -47,9 +47,24 @@ void TooltipWithArea::hide()
         popupFader.fadeOut (currentPopup.get(), 300);
 
     currentPopup->setVisible (false);
-    popupParent.removeChildComponent (currentPopup.get());
+
+    if (auto* parent = currentPopup->getParentComponent())
+        parent->removeChildComponent (currentPopup.get());
+
     currentPopup.reset();
     currentData = {};
+}
+
+void TooltipWithArea::setPopupParent (juce::Component* newParent)
+{
+    if (newParent == &clientArea)
+        newParent = nullptr;
+
+    if (newParent == popupParent.getComponent())
+        return;
+
+    hide();
+    popupParent = newParent;
 }
 
 void TooltipWithArea::showFor (Client& client, juce::Component& clientComponent, juce::Point<float> position)
@@ -59,19 +74,19 @@ void TooltipWithArea::showFor (Client& client, juce::Component& clientComponent,
     if (data.text.isEmpty())
         return hide();
 
-    auto topLeft = popupParent.getLocalPoint (&clientComponent, data.relativePosition).roundToInt();
+    auto& parent = getPopupParent();
+    const auto topLeft = parent.getLocalPoint (&clientComponent, data.relativePosition).roundToInt();
+    const auto place = [&]
+    { currentPopup->setBounds (currentPopup->getBounds().withPosition (topLeft).constrainedWithin (parent.getLocalBounds())); };
 
     if (currentPopup != nullptr && data == currentData)
-    {
-        currentPopup->setTopLeftPosition (topLeft);
-        return;
-    }
+        return place();
 
     hide();
     currentData = data;
     currentPopup = std::make_unique<Popup> (data);
-    currentPopup->setTopLeftPosition (topLeft);
-    popupParent.addAndMakeVisible (*currentPopup);
+    place();
+    parent.addAndMakeVisible (*currentPopup);
     shadower.setOwner (currentPopup.get());
 }
 
@@ -85,7 +100,7 @@ void TooltipWithArea::update()
         if (c == currentPopup.get())
             return;
 
-        if (auto* client = dynamic_cast<Client*> (c); client != nullptr && (c == &popupParent || popupParent.isParentOf (c)))
+        if (auto* client = dynamic_cast<Client*> (c); client != nullptr && (c == &clientArea || clientArea.isParentOf (c)))
             return showFor (*client, *c, c->getLocalPoint (nullptr, source.getScreenPosition()));
     }
 

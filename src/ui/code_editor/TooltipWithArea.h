@@ -31,9 +31,15 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Client)
     };
 
-    /** Shows the answers of the clients inside this component. */
-    explicit TooltipWithArea (juce::Component& popupParent);
+    /** Shows the answers of the clients inside this component, in a popup that is its child until setPopupParent()
+        names another. */
+    explicit TooltipWithArea (juce::Component& clientArea);
     ~TooltipWithArea() override;
+
+    /** Where the popup goes: a component around the client area, so that a popup wider than the area is not clipped
+        by it; null for the client area itself. The popup is kept wholly inside it. Hides the popup shown. */
+    void setPopupParent (juce::Component*);
+    juce::Component& getPopupParent() const noexcept { return popupParent != nullptr ? *popupParent : clientArea; }
 
     void hide();
 
@@ -58,7 +64,8 @@ private:
 
     std::unique_ptr<juce::Component> currentPopup;
     juce::ComponentAnimator popupFader; // ends with the tooltip, as the desktop's does not
-    juce::Component& popupParent;
+    juce::Component& clientArea;
+    juce::Component::SafePointer<juce::Component> popupParent;
     Data currentData;
     juce::DropShadower shadower { juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 6, {}) };
 };

@@ -154,6 +154,39 @@ TEST_F (FullEditorFixture, TheFoldMapListsRangesAndKeysMoveTheCaret)
     EXPECT_LT (items[0]->getHeight(), height);
 }
 
+TEST_F (FullEditorFixture, ARowsTooltipWiderThanTheMapLiesWhollyInsideTheFullEditor)
+{
+    code.replaceAllContent ("function aFunctionWhoseTitleIsFarWiderThanTheEditorAroundIt(x)\n{\n    return x;\n}\n");
+    full.setSize (300, 200);
+    full.foldMapButton.triggerClick();
+    vexa::test::pumpPending();
+
+    auto& row = *full.foldMap.getItems()[0];
+    ASSERT_LT (row.getWidth(), juce::Font (14.0f).getStringWidthFloat (row.text));
+
+    // The mouse comes to rest over the row.
+    vexa::test::WindowMouse (full).move (full.getLocalPoint (&row, row.getLocalBounds().getCentre()).toFloat());
+    auto& tooltip = full.foldMap.getTooltip();
+    ASSERT_TRUE (vexa::test::pumpUntil ([&] { return tooltip.getPopup() != nullptr; }));
+
+    const auto& popup = *tooltip.getPopup();
+    EXPECT_EQ (popup.getParentComponent(), &full);
+    EXPECT_TRUE (full.getLocalBounds().contains (popup.getBounds())) << popup.getBounds().toString();
+    EXPECT_GT (popup.getWidth(), full.foldMap.getWidth() / 2) << "not cut down to the map";
+    vexa::test::savePicture (full.createComponentSnapshot (full.getLocalBounds()), "fold-map-tooltip");
+
+    // Outside a full editor the popup stays in the map, and inside it.
+    FoldMap alone (doc);
+    alone.setSize (100, 200);
+    alone.rebuild();
+    ASSERT_FALSE (alone.getItems().isEmpty());
+    auto& lone = *alone.getItems()[0];
+    alone.getTooltip().showFor (lone, lone, {});
+    ASSERT_NE (alone.getTooltip().getPopup(), nullptr);
+    EXPECT_EQ (alone.getTooltip().getPopup()->getParentComponent(), &alone);
+    EXPECT_TRUE (alone.getLocalBounds().contains (alone.getTooltip().getPopup()->getBounds()));
+}
+
 TEST_F (FullEditorFixture, TheButtonsExcludeEachOtherAndSettingsAreStored)
 {
     EXPECT_TRUE (full.codeMap.isVisible());
