@@ -224,8 +224,8 @@ TEST (LambdaBroadcaster, ValuesAreNeverTornByOtherSenders)
                       for (int i = 1; i < 300; ++i)
                       {
                           auto& owner = owners[(size_t) thread];
-                          broadcaster.addListener (owner, [] (Recorder&, juce::String text, int number)
-                                                   { EXPECT_EQ (text.getIntValue(), number); });
+                          broadcaster.addListener (
+                              owner, [] (Recorder&, juce::String text, int number) { EXPECT_EQ (text.getIntValue(), number); }, true);
                           broadcaster.sendMessage (juce::sendNotificationSync, juce::String (i), i);
                           broadcaster.sendPendingMessage();
                           broadcaster.removeListener (&owner);

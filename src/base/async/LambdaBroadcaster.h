@@ -23,7 +23,7 @@ public:
 
     /** The function takes the owner and then the values. With sendWithInitialValue it is called at once. */
     template <typename Owner, typename Function>
-    void addListener (Owner& owner, Function&& function, bool sendWithInitialValue = true)
+    void addListener (Owner& owner, Function&& function, bool sendWithInitialValue)
     {
         removeDanglingListeners();
 

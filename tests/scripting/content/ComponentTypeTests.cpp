@@ -915,7 +915,7 @@ TEST_F (ComponentTypeTest, APanelTakesAStandardCursorByItsExactNameOrAPathWithIt
     compile ("Content.addPanel('Panel', 0, 0); const var icon = Content.createPath(); icon.addEllipse([0, 0, 10, 10]);");
     auto& panel = get<ScriptPanel> ("Panel");
     ScriptPanel::MouseCursorInfo heard;
-    panel.getCursorBroadcaster().addListener (panel, [&] (auto&, const ScriptPanel::MouseCursorInfo& cursor) { heard = cursor; });
+    panel.getCursorBroadcaster().addListener (panel, [&] (auto&, const ScriptPanel::MouseCursorInfo& cursor) { heard = cursor; }, true);
     EXPECT_EQ (panel.getMouseCursorInfo().standardCursor, juce::MouseCursor::NormalCursor);
 
     const juce::var icon = evaluate ("icon"), hitPoint (juce::Array<juce::var> { 0.5, 1.5 });

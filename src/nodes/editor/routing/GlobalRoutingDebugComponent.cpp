@@ -103,7 +103,8 @@ GlobalRoutingManager::DebugComponent::DebugComponent (vexa::MainController* cont
 
     if (manager != nullptr)
         manager->slotChangeBroadcaster.addListener (
-            *this, [] (DebugComponent& viewer, SlotBase::SlotType type, const juce::StringArray& ids) { viewer.rebuildItems (type, ids); });
+            *this, [] (DebugComponent& viewer, SlotBase::SlotType type, const juce::StringArray& ids) { viewer.rebuildItems (type, ids); },
+            true);
 }
 
 GlobalRoutingManager::DebugComponent::~DebugComponent()

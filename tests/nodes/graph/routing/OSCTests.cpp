@@ -249,7 +249,7 @@ TEST_F (OSC, AConnectionMadeBeforeAnyoneListensIsWhatALaterListenerHearsFirst)
         JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
     } listener;
 
-    manager->connectionBroadcaster.addListener (listener, [] (Listener& l, OSCConnectionData::Ptr data) { l.heard = data; });
+    manager->connectionBroadcaster.addListener (listener, [] (Listener& l, OSCConnectionData::Ptr data) { l.heard = data; }, true);
     EXPECT_EQ (listener.heard, manager->getOSCConnectionData());
     EXPECT_NE (listener.heard, nullptr);
 }
