@@ -23,7 +23,8 @@ constexpr auto lowPassMode = 0.0, highPassMode = 1.0;
 class ScriptFx1::WetTone final : public vexa::ConvolutionEffectBase::WetStage
 {
 public:
-    WetTone (const std::array<std::atomic<double>, 2>& wetCutoffs, double sampleRate) : cutoffs (wetCutoffs)
+    WetTone (const WetSettings& wetSettings, double sampleRate)
+        : settings (wetSettings), smoothingSkipsSeen (wetSettings.smoothingSkips.load())
     {
         for (const auto& [filter, mode] : { std::pair { &lowPass, lowPassMode }, std::pair { &highPass, highPassMode } })
         {
@@ -36,8 +37,16 @@ public:
 
     void process (std::span<float* const> wet, int numSamples) noexcept override
     {
-        lowPass.setFrequency (cutoffs[0]);
-        highPass.setFrequency (cutoffs[1]);
+        lowPass.setFrequency (settings.cutoffs[0]);
+        highPass.setFrequency (settings.cutoffs[1]);
+
+        if (const auto skips = settings.smoothingSkips.load (std::memory_order_relaxed); skips != smoothingSkipsSeen)
+        {
+            smoothingSkipsSeen = skips;
+            lowPass.skipSmoothing();
+            highPass.skipSmoothing();
+        }
+
         lowPass.render ({ .channels = wet, .numSamples = numSamples });
         highPass.render ({ .channels = wet, .numSamples = numSamples });
     }
@@ -49,7 +58,8 @@ public:
     }
 
 private:
-    const std::array<std::atomic<double>, 2>& cutoffs;
+    const WetSettings& settings;
+    std::uint32_t smoothingSkipsSeen;
     vexa::MultiChannelFilter<vexa::SimpleOnePoleSubType> lowPass, highPass;
 };
 
@@ -59,7 +69,7 @@ ScriptFx1::ScriptFx1()
     // that was given none; the paths' own resets put their levels in force at once.
     wetIn.setResetValue (0.0);
     wetIn.setSmoothing (levelSmoothingMilliseconds);
-    convolution.setWetStage ([this] (double sampleRate, int) { return std::make_unique<WetTone> (wetCutoffs, sampleRate); });
+    convolution.setWetStage ([this] (double sampleRate, int) { return std::make_unique<WetTone> (wetSettings, sampleRate); });
 
     // The plug-in's input and output are what the host hears, beyond WetIn and WetOut: the reverb rests by them, once
     // its input has been silent for as long as the longest space reaches, whatever the space in force, so that the host
@@ -88,13 +98,13 @@ void ScriptFx1::setCutoff (OnePole& filter, double position) { filter.setFrequen
 void ScriptFx1::setWetLowPass (double position)
 {
     setCutoff (wet.lowPass, position);
-    wetCutoffs[0] = cutoffRange.fromNormalised (position);
+    wetSettings.cutoffs[0] = cutoffRange.fromNormalised (position);
 }
 
 void ScriptFx1::setWetHighPass (double position)
 {
     setCutoff (wet.highPass, position);
-    wetCutoffs[1] = cutoffRange.fromNormalised (position);
+    wetSettings.cutoffs[1] = cutoffRange.fromNormalised (position);
 }
 
 void ScriptFx1::setExternalData (const plyx::ExternalData& data, int slotIndex)
@@ -164,12 +174,14 @@ void ScriptFx1::takeRestoreHeardAtOnce() noexcept
     releaseSeen = playing->getLastReleased();
 
     // Its values came with this block. Nothing has been heard since it was asked for, so nothing plays that a jump
-    // could click in; the reverb plays on, and takes its new space as it does.
+    // could click in; the reverb plays on, and takes its new space as it does, and the filters of both paths play on
+    // with what they heard before.
     if (vexa::ChangeStamp::Ticket { playing, releaseSeen }.isHeardAtOnce())
     {
         wetIn.skipRamp();
-        wet.level.skipRamp();
-        dry.reset();
+        wet.skipSmoothing();
+        dry.skipSmoothing();
+        wetSettings.smoothingSkips.fetch_add (1, std::memory_order_relaxed);
     }
 }
 
@@ -210,6 +222,13 @@ void ScriptFx1::ToneAndLevel::reset() noexcept
 {
     lowPass.reset();
     highPass.reset();
+    level.skipRamp();
+}
+
+void ScriptFx1::ToneAndLevel::skipSmoothing() noexcept
+{
+    lowPass.skipSmoothing();
+    highPass.skipSmoothing();
     level.skipRamp();
 }
 

@@ -51,7 +51,8 @@ public:
 
     /** A restore that the block's stamp releases glides in while music plays. One heard at once, before anything has
         played since the plug-in was prepared or after the host paused (ChangeStamp::Ticket::isHeardAtOnce()), has every
-        knob in force from the block's first sample, the dry level too. */
+        knob in force from the block's first sample, the dry level too; the filters of both paths play on with what they
+        heard, so that the state in force, restored so, changes nothing. */
     void process (const nodalis::ProcessDataDyn&) noexcept;
 
     /** The convolution takes no part in this. */
@@ -73,6 +74,10 @@ private:
 
         void prepare (const nodalis::PrepareSpecs&);
         void reset() noexcept;
+
+        /** The cutoffs and the level take their values at once, and the filters keep what they heard. Audio thread. */
+        void skipSmoothing() noexcept;
+
         void process (const nodalis::ProcessDataDyn&) noexcept;
         void processFrame (nodalis::Frame) noexcept;
 
@@ -82,14 +87,21 @@ private:
 
     class WetTone;
 
+    /** What the convolution's wet stage follows: the wet filters' cutoffs, low pass first, and how often a restore heard
+        at once has had them skip their smoothing. */
+    struct WetSettings
+    {
+        std::array<std::atomic<double>, 2> cutoffs { 20000.0, 20000.0 };
+        std::atomic<std::uint32_t> smoothingSkips { 0 };
+    };
+
     static void setLevel (Gain&, double position);
     static void setCutoff (OnePole&, double position);
     void setWetLowPass (double position);
     void setWetHighPass (double position);
     void takeRestoreHeardAtOnce() noexcept;
 
-    // Of the wet filters, low pass first, which the convolution's stage follows. Before it, so that they outlive it.
-    std::array<std::atomic<double>, 2> wetCutoffs { 20000.0, 20000.0 };
+    WetSettings wetSettings; // before the convolution, so that they outlive its stage
 
     Gain wetIn;
     nodalis::filters::convolution convolution;

@@ -321,6 +321,31 @@ TEST (MultiChannelFilter, AChangeJumpsAtFirstAndThenRampsAStepABlock)
     }
 }
 
+TEST (MultiChannelFilter, SkippedSmoothingJumpsToTheTargetsAndKeepsTheMemory)
+{
+    // After a block of noise at one cutoff, the next at another: with the smoothing skipped it is what a filter that never
+    // smooths gives, from the same memory; a reset forgets the memory, and without either the cutoff glides.
+    const auto render = [] (double smoothing, void (*between) (MultiChannelFilter<SimpleOnePoleSubType>&))
+    {
+        MultiChannelFilter<SimpleOnePoleSubType> filter;
+        filter.setType (1);
+        filter.setSampleRate (rate);
+        filter.setSmoothing (smoothing);
+        filter.setFrequency (1000.0);
+        auto first = makeNoise (2, 512, 1, 0.5f), second = makeNoise (2, 512, 2, 0.5f);
+        filter.render ({ channelsOf (first), 0, 512 });
+        filter.setFrequency (5000.0);
+        between (filter);
+        filter.render ({ channelsOf (second), 0, 512 });
+        return second;
+    };
+
+    const auto jumps = render (0.0, [] (auto&) {});
+    EXPECT_EQ (getLargestDifference (render (0.01, [] (auto& filter) { filter.skipSmoothing(); }), jumps), 0.0f);
+    EXPECT_GT (getLargestDifference (render (0.01, [] (auto& filter) { filter.reset(); }), jumps), 0.01f);
+    EXPECT_GT (getLargestDifference (render (0.01, [] (auto&) {}), jumps), 0.01f);
+}
+
 TEST (MultiChannelFilter, ABlockOfAnotherChannelCountIsFilteredAsTheUpdateBeforeTheResetLeftIt)
 {
     MultiChannelFilter<SimpleOnePoleSubType> filter;

@@ -270,6 +270,44 @@ TEST_F (Plugin, TheHostsResetLeavesTheDryPathPlaying)
     EXPECT_EQ (getLargestDifference (render (true), played), 0.0f);
 }
 
+TEST_F (Plugin, TheStateInForceRestoredWhilePlayingOrStoppedChangesNoSample)
+{
+    // Restored while the host plays, or once it has stopped and the plug-in takes it for a host that plays nothing, where
+    // every knob of the restore is in force at once: the filters of both paths play on with what they heard.
+    const auto render = [&] (bool restores, bool stops)
+    {
+        Instance instance;
+        instance.parameter (5).setValue (0.5f); // HPDry and HPWet at 1 kHz, where a filter that forgot would be heard
+        instance.parameter (2).setValue (0.5f);
+        instance.parameter (1).setValue (0.8f);
+        auto heard = instance.render (noise);
+
+        if (restores)
+            instance.restore (instance.save());
+
+        if (stops)
+        {
+            EXPECT_TRUE (pumpUntil ([&] { return instance.plugin.getStateRestorer().getHostActivity().isPaused(); }));
+        }
+
+        const auto after = instance.render (makeNoise (2, 6000, 2, 0.5f));
+        heard.setSize (2, noise.getNumSamples() + after.getNumSamples(), true);
+
+        for (int channel = 0; channel < 2; ++channel)
+            heard.copyFrom (channel, noise.getNumSamples(), after, channel, 0, after.getNumSamples());
+
+        return heard;
+    };
+
+    const auto played = render (false, false);
+
+    for (const auto stops : { false, true })
+    {
+        SCOPED_TRACE (stops ? "stopped" : "playing");
+        EXPECT_EQ (getLargestDifference (render (true, stops), played), 0.0f);
+    }
+}
+
 TEST_F (Plugin, TurnedOffAndOnAgainAtTheSameRateItPlaysAsFromItsFirstPrepare)
 {
     // As a host turns it off and on again while it plays, around a preset load: whatever it played before, nothing of it

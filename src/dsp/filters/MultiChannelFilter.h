@@ -54,6 +54,10 @@ public:
     void setNumChannels (int count) noexcept;
     void reset() noexcept;
 
+    /** Has the parameters jump to their targets at the next audio, as after a reset, while the memory plays on. Not while
+        the filter processes. */
+    void skipSmoothing() noexcept { rampActive = false; }
+
     /** Channels beyond the sixteenth pass untouched. A change in their number resets the filter after the block's update. */
     void render (const FilterRenderData&) noexcept;
     void processFrame (std::span<float> frame) noexcept;

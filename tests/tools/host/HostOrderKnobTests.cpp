@@ -238,6 +238,33 @@ TEST_P (HostOrderKnobs, ASendsStateWithBothOutputsOffIsSilentFromItsFirstSampleI
     EXPECT_EQ (heard.getMagnitude (restoreAt, heard.getNumSamples() - restoreAt), 0.0f);
 }
 
+TEST_P (HostOrderKnobs, TheStateInForceSentWhileStoppedOrPlayingChangesNoSample)
+{
+    // The high-passes at 1 kHz, where a filter that forgot what it had heard would be heard at once. The first restore
+    // comes while the host plays, or while it has stopped (this thread stalls as long as a host's pause after it),
+    // which hears it at once; the second while it plays. The input sounds throughout, so that the filters have something
+    // in their memory at each.
+    const Clip clip { vexa::test::makeNoise (2, 140 * blockSize, 3, 0.3f), 48000.0 };
+    const Values inForce { { "ComboBox1", 5 },    { "HPDryKnob", 0.5 },  { "HPWetKnob", 0.5 }, { "LPDryKnob", 0.8 },
+                           { "LPWetKnob", 0.75 }, { "DryOutKnob", 0.7 }, { "WetInKnob", 0.8 } };
+    const std::vector<Restore> restores { { 40 * blockSize, inForce }, { 90 * blockSize, inForce } };
+    const auto expected = renderWithRestores (GetParam(), clip, Options::Order::settled, false, inForce, {});
+
+    for (const auto realtime : { false, true })
+        for (const auto stops : { false, true })
+        {
+            SCOPED_TRACE (juce::String (realtime ? "live" : "offline") + (stops ? ", stopped" : ", playing"));
+            auto paused = false;
+            auto heard = renderWithRestores (GetParam(), clip, Options::Order::settled, realtime, inForce, restores, &paused, stops ? 0 : -1);
+            // A live render in which the machine stalled this thread while it played is played again.
+            for (int again = 0; paused && ! stops && again < 8; ++again)
+                heard = renderWithRestores (GetParam(), clip, Options::Order::settled, realtime, inForce, restores, &paused);
+
+            ASSERT_EQ (paused, realtime && stops);
+            EXPECT_EQ (vexa::test::getLargestDifference (heard, expected), 0.0f);
+        }
+}
+
 TEST_P (HostOrderKnobs, AHostReadsTheRestoredStateRightAfterTheCallAndARefusedOneChangesNothing)
 {
     // What the parameters are once the restore is in force, from an instance that was restored before it was prepared.

@@ -77,6 +77,13 @@ public:
             filter.reset();
     }
 
+    /** The parameters jump to their values at the next audio, and the filters keep their memory. Audio thread. */
+    void skipSmoothing() noexcept
+    {
+        for (auto& filter : filters)
+            filter.skipSmoothing();
+    }
+
     void process (const ProcessDataDyn& block) noexcept
     {
         if (enabled)
