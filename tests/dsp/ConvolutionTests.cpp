@@ -639,6 +639,58 @@ TEST (Convolution, AChangeThatWaitsForTheOldestSpacesFadeIsMadeAtTheFirstBlockAf
     EXPECT_LT (getWorstWindowError (heard, expected), -60.0);
 }
 
+TEST (Convolution, WhichSpacesRingAtAChangeIsTheSameAtEveryBlockSize)
+{
+    // A long space, a short one, another long one, and a change as the short one's ring-out ends, while the first still
+    // rings: past its impulse's length the short one sounds no more, though its largest partitions, longer at blocks of
+    // 128 than of 512, have yet to find their exact zeros at some block sizes. Whether the first space fades there must
+    // not follow that: the renders are the same at every block size, to rounding, through that change and the next, which
+    // fades the first space at all of them.
+    constexpr int rate = 44100, length = 4 * rate, shortLength = 40000;
+    const auto longSpace = makeDecayingSpace (3 * rate, 30000.0f, 0.1f, 101), otherLongSpace = makeDecayingSpace (3 * rate, 30000.0f, 0.1f, 102);
+    const auto shortSpace = makeDecayingSpace (shortLength, 8000.0f, 0.1f, 103);
+
+    // Bursts of a quarter of a second: one in each space, the short one's ending at 31505.
+    auto input = makeConstant (2, length, 0.0f);
+    const auto noise = makeNoise (2, length, 104, 0.25f);
+
+    for (const auto start : { 0, 20480, 40960, 92160 })
+        for (int channel = 0; channel < 2; ++channel)
+            input.copyFrom (channel, start, noise, channel, start, rate / 4);
+
+    // At 81920 the short space's input has been silent for 50415 samples: more than its length and two partitions of
+    // 4096, less than its length and two of 8192.
+    const std::array<std::pair<int, const Buffer*>, 4> changes {
+        { { 16384, &shortSpace }, { 32768, &otherLongSpace }, { 81920, &longSpace }, { 102400, &shortSpace } }
+    };
+
+    std::vector<Buffer> renders;
+
+    for (const auto block : { 128, 512, 1024 })
+    {
+        Engine engine (longSpace, block);
+        auto& heard = renders.emplace_back (input);
+        auto played = 0;
+        const auto playTo = [&] (int end)
+        {
+            Buffer part (heard.getArrayOfWritePointers(), 2, played, end - played);
+            engine.run (part, { block });
+            played = end;
+        };
+
+        for (const auto& [at, space] : changes)
+        {
+            playTo (at);
+            engine.load (*space);
+        }
+
+        playTo (length);
+    }
+
+    for (size_t n = 1; n < renders.size(); ++n)
+        EXPECT_LT (getLargestDifference (renders[n], renders[0]), 1e-6f) << "blocks of " << (n == 1 ? 512 : 1024) << " against 128";
+}
+
 TEST (Convolution, WhatRingsOutEndsInExactZerosAndItsConvolversGo)
 {
     // The old space is given the input until the change's end, and silence from there: it goes once that silence is as

@@ -209,7 +209,7 @@ bool ConvolutionEffectBase::resumeInPlace (double newSampleRate, int newBlockSiz
     if (ready != nullptr)
     {
         heardRequest = ConvolverPair::of (ready).request;
-        crossfade.replace (ready, ConvolverPair::getReach (ready));
+        crossfade.replace (ready, ConvolverPair::getExtent (ready));
         releaseFinished();
     }
 
@@ -361,7 +361,7 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
         inForce = makeConvolvers (shaped);
     }
 
-    crossfade.replace (inForce, ConvolverPair::getReach (inForce));
+    crossfade.replace (inForce, ConvolverPair::getExtent (inForce));
     madeImpulses.emplace_back (heardRequest.load(), shaped);
 }
 

@@ -17,7 +17,10 @@ struct ConvolutionEffectBase::ConvolverPair final : juce::ReferenceCountedObject
         return pair != nullptr ? of (pair).channels[channel].get() : nullptr;
     }
 
-    static std::int64_t getReach (const PairPtr& pair) noexcept { return pair != nullptr ? of (pair).reach : 0; }
+    static InputCrossfade::Extent getExtent (const PairPtr& pair) noexcept
+    {
+        return pair != nullptr ? InputCrossfade::Extent { of (pair).length, of (pair).reach } : InputCrossfade::Extent {};
+    }
 
     /** Forgets all input, and keeps the impulse: it then plays as a new pair of it would, to the last bit. */
     static void reset (const PairPtr& pair) noexcept

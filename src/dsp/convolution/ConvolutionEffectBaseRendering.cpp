@@ -242,7 +242,7 @@ void ConvolutionEffectBase::takeDueConvolvers (Channels input, int numSamples) n
 void ConvolutionEffectBase::startChange (int numSamples) noexcept
 {
     const auto request = ConvolverPair::of (queued).request;
-    const auto reach = ConvolverPair::getReach (queued);
+    const auto extent = ConvolverPair::getExtent (queued);
 
     // Nothing of the convolvers in force is left to be heard: the new ones are in force from the first sample, as if the
     // engine had been prepared with them.
@@ -251,11 +251,11 @@ void ConvolutionEffectBase::startChange (int numSamples) noexcept
         if (retiring != nullptr)
             return;
 
-        retiring = crossfade.replace (std::move (queued), reach);
+        retiring = crossfade.replace (std::move (queued), extent);
         ConvolverPair::reset (crossfade.getInForce());
     }
     // A change waits for the crossfade under way, and is counted from its end.
-    else if (! crossfade.change (queued, reach, position - changeAt))
+    else if (! crossfade.change (queued, extent, position - changeAt))
     {
         changeAt = std::max (changeAt, position + numSamples);
         return;

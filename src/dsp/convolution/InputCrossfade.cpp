@@ -23,30 +23,37 @@ std::int64_t InputCrossfade::getReach() const noexcept
     std::int64_t reach = 0;
 
     for (size_t index = 0; index < numPairs; ++index)
-        reach = std::max (reach, pairs[index].reach);
+        reach = std::max (reach, pairs[index].extent.reach);
 
     return reach;
 }
 
-InputCrossfade::Pair InputCrossfade::replace (Pair next, std::int64_t reach) noexcept
+InputCrossfade::Pair InputCrossfade::replace (Pair next, Extent extent) noexcept
 {
     forgetInput();
     auto previous = std::exchange (pairs[0].pair, std::move (next));
-    pairs[0] = { std::move (pairs[0].pair), reach, longAgo, false };
+    pairs[0] = { std::move (pairs[0].pair), extent, longAgo, false };
     return previous;
 }
 
-bool InputCrossfade::change (Pair next, std::int64_t reach, std::int64_t samplesSinceChange) noexcept
+bool InputCrossfade::change (Pair next, Extent extent, std::int64_t samplesSinceChange) noexcept
 {
     if (isChanging() || numPairs == maxPairs)
         return false;
 
-    // Of three that ring out, the oldest fades out on its output, over the crossfade.
-    if (numPairs == maxPairs - 1)
-        pairs[numPairs - 1].fadesOut = true;
+    // Of three that would ring out, the oldest fades out on its output, over the crossfade. Those that sound no more at
+    // the change's sample, their input having been silent for their impulse's length, are not counted, and fade too: what
+    // they give is rounding, which they may give for up to two of their partitions more, and those follow the block size.
+    // A short space that rang out between two long ones thus leaves the older to ring, at every block size.
+    const auto since = std::max<std::int64_t> (0, samplesSinceChange);
+    auto ringing = 0;
+
+    for (size_t index = 1; index < numPairs; ++index)
+        if (auto& playing = pairs[index]; ! playing.fadesOut)
+            playing.fadesOut = playing.silentFor - since >= playing.extent.length || ++ringing > 1;
 
     std::move_backward (pairs.begin(), pairs.begin() + (std::ptrdiff_t) numPairs, pairs.begin() + (std::ptrdiff_t) numPairs + 1);
-    pairs[0] = { std::move (next), reach, longAgo, false };
+    pairs[0] = { std::move (next), extent, longAgo, false };
     ++numPairs;
     position = (int) std::clamp<std::int64_t> (samplesSinceChange, 0, length);
     return true;
@@ -138,7 +145,7 @@ bool InputCrossfade::isFinished (const Playing& playing) const noexcept
     if (playing.fadesOut)
         return position >= length;
 
-    return playing.silentFor >= playing.reach && &playing != &pairs[0] && (&playing != &pairs[1] || position >= length);
+    return playing.silentFor >= playing.extent.reach && &playing != &pairs[0] && (&playing != &pairs[1] || position >= length);
 }
 
 void InputCrossfade::remove (size_t index) noexcept

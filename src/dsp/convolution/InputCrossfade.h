@@ -17,8 +17,10 @@ namespace vexa
     and goes once its input has been silent for as long as it reaches, when it gives nothing but zeros.
 
     Two pairs may ring beside the one in force. A change while two ring fades the oldest out on its output, by the square
-    of what is left of the crossfade, and it goes at the end; that is the only output that is faded. A change waits for the
-    crossfade under way to end.
+    of what is left of the crossfade, and it goes at the end; that is the only output that is faded. Which of them still
+    ring at a change is counted in samples, so that the same output is faded at the same sample at every block size: one
+    whose input has been silent for its impulse's length sounds no more, whether or not its partitions have found their
+    exact zeros yet, and fades at the change at no cost. A change waits for the crossfade under way to end.
 
     The owner holds the pairs; this holds where each of them is. Audio thread only.
 */
@@ -27,8 +29,15 @@ class InputCrossfade
 public:
     using Pair = juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>;
 
-    /** The one in force, two that ring out, and one whose output fades. */
+    /** The one in force and three that rang out, of which two at most still ring. */
     static constexpr size_t maxPairs = 4;
+
+    /** How long a pair's output lasts once its input falls silent. */
+    struct Extent
+    {
+        std::int64_t length = 0; // of its impulse: past it what the convolvers give is rounding at most, at any block size
+        std::int64_t reach = 0;  // from which they give nothing but exact zeros, which their partitions set
+    };
 
     /** What a pair is given over a block. */
     enum class Input
@@ -50,16 +59,17 @@ public:
     /** Whether the input is still passing from one pair to another, or an output fading. */
     bool isChanging() const noexcept { return position < length; }
 
-    /** How long the input must have been silent before none of the pairs gives anything but zeros. */
+    /** How long the input must have been silent before none of the pairs gives anything but exact zeros. */
     std::int64_t getReach() const noexcept;
 
     /** Puts the pair in force from the next sample, as if it had been all along: nothing rings out. Gives back the one
         that was in force; those that rang out are left for releaseFinished(). */
-    Pair replace (Pair, std::int64_t reach) noexcept;
+    Pair replace (Pair, Extent) noexcept;
 
-    /** Starts a change at the next sample, or as if it had started so many samples before. False, and nothing changes,
-        while isChanging(), or where a pair that is done has yet to be released. */
-    bool change (Pair, std::int64_t reach, std::int64_t samplesSinceChange = 0) noexcept;
+    /** Starts a change at the next sample, or as if it had started so many samples before, which is the sample at which
+        those that ring out are counted. False, and nothing changes, while isChanging(), or where a pair that is done has
+        yet to be released. */
+    bool change (Pair, Extent, std::int64_t samplesSinceChange = 0) noexcept;
 
     /** What each pair has heard is forgotten, as where its convolvers start again from silence: those that ring out are
         left for releaseFinished(), and the change under way ends. */
@@ -92,7 +102,7 @@ private:
     struct Playing
     {
         Pair pair;
-        std::int64_t reach = 0;
+        Extent extent;
         std::int64_t silentFor = 0; // samples since its input last sounded
         bool fadesOut = false;
     };
