@@ -3,6 +3,7 @@
 #include "base/files/SafeFiles.h"
 #include "base/threads/RestRule.h"
 #include "host/Failure.h"
+#include "host/FloatWavWriter.h"
 #include "host/StopRequests.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -62,21 +63,6 @@ Failure cannotWrite (const juce::Result& result)
     const auto text = result.getErrorMessage();
     return Failure (text.substring (0, 1).toLowerCase() + text.substring (1));
 }
-
-/** Lends a stream to a writer, which deletes the stream that it is given. */
-class LentStream final : public juce::OutputStream
-{
-public:
-    explicit LentStream (juce::OutputStream& owned) : stream (owned) {}
-
-    void flush() override { stream.flush(); }
-    bool setPosition (juce::int64 position) override { return stream.setPosition (position); }
-    juce::int64 getPosition() override { return stream.getPosition(); }
-    bool write (const void* data, size_t numBytes) override { return stream.write (data, numBytes); }
-
-private:
-    juce::OutputStream& stream;
-};
 
 /** What a WAV file's own header says about its samples, read without believing it. */
 struct WavHeader
@@ -467,13 +453,7 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     if (replacement.getStream() == nullptr)
         throw cannotWrite (replacement.commit());
 
-    auto stream = std::make_unique<LentStream> (*replacement.getStream());
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), rate, 2, 32, {}, 0));
-
-    if (writer == nullptr)
-        throw cannotWrite (output);
-
-    stream.release(); // now the writer's
+    FloatWavWriter writer (*replacement.getStream(), rate, 2, length);
 
     // Calls selectImpulse as the order has it, and renders every block on the thread that it is called on.
     const auto renderBlocks = [&] (const std::function<void (int impulseIndex)>& selectImpulse)
@@ -506,7 +486,7 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
 
             plugin.process (block);
 
-            if (! writer->writeFromAudioSampleBuffer (block, 0, (int) count))
+            if (! writer.write (block, (int) count))
                 throw cannotWrite (output);
 
             progress.show ((int) (100 * start / length));
@@ -551,7 +531,9 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
         renderBlocks ([&] (int index) { Options::selectImpulse (plugin, index); });
     }
 
-    writer.reset();
+    if (! writer.finish())
+        throw cannotWrite (output);
+
     const PipeReader reader (output);
     saveState (plugin, options);
 

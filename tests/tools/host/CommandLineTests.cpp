@@ -99,6 +99,36 @@ TEST_F (CommandLine, RendersThroughBothBinariesAlike)
     EXPECT_TRUE ((folder / "vst3.wav").hasIdenticalContentTo (folder / "vst2.wav"));
 }
 
+TEST_F (CommandLine, ARenderIsAFloatWavThatAReaderOpensWithoutAWarning)
+{
+    ASSERT_EQ (run ("demo @out.wav --tail 0.25").exitCode, 0);
+    const auto length = Clip::makeDemo().samples.getNumSamples() + 11025;
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE ((folder / "out.wav").loadFileAsData (bytes));
+    const auto* data = static_cast<const char*> (bytes.getData());
+    ASSERT_EQ (bytes.getSize(), 58u + (size_t) length * 8);
+
+    // The format chunk of 18 bytes that floating point asks for, with no extension, and the length in the fact chunk.
+    EXPECT_EQ (juce::String (data + 12, 4), "fmt ");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (data + 16), 18u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianShort (data + 20), 3u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianShort (data + 36), 0u);
+    EXPECT_EQ (juce::String (data + 38, 4), "fact");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (data + 46), (juce::uint32) length);
+    EXPECT_EQ (juce::String (data + 50, 4), "data");
+
+    juce::ChildProcess sox;
+    ASSERT_TRUE (sox.start (juce::StringArray { "sox", "--i", "-s", (folder / "out.wav").getFullPathName() }, juce::ChildProcess::wantStdErr));
+    EXPECT_EQ (sox.readAllProcessOutput(), "");
+    sox.waitForProcessToFinish (-1);
+    EXPECT_EQ (sox.getExitCode(), 0u);
+
+    juce::ChildProcess count;
+    ASSERT_TRUE (count.start (juce::StringArray { "sox", "--i", "-s", (folder / "out.wav").getFullPathName() }));
+    EXPECT_EQ (count.readAllProcessOutput().trim(), juce::String (length));
+}
+
 TEST_F (CommandLine, RendersAChangeOfSpaceAtItsTimeAtAnyBlockSizeThroughBothBinaries)
 {
     ASSERT_EQ (run ("demo @in.wav --tail 0").exitCode, 0);
