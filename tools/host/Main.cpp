@@ -4,6 +4,11 @@
 
 #include <iostream>
 
+#if ! JUCE_WINDOWS
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace host
 {
 namespace
@@ -26,6 +31,18 @@ void printInfo (HostedPlugin& plugin)
 
     for (int index = 0; index < names.size(); ++index)
         std::cout << "  " << names[index].paddedRight (' ', 8) << juce::String (plugin.getParameter (index), 2) << "\n";
+}
+
+/** Whether the file is where standard output goes, as /dev/stdout is, or the file or pipe that the shell sends it to. */
+bool isStandardOutput ([[maybe_unused]] const juce::File& file)
+{
+#if JUCE_WINDOWS
+    return false;
+#else
+    struct stat named {}, standard {};
+    return stat (file.getFullPathName().toRawUTF8(), &named) == 0 && fstat (STDOUT_FILENO, &standard) == 0
+           && named.st_dev == standard.st_dev && named.st_ino == standard.st_ino;
+#endif
 }
 
 void run (const Options& options)
@@ -75,14 +92,17 @@ void run (const Options& options)
     };
 
     // A render gives the plug-in the options itself, in the order asked for.
-    if (command == "render")
+    if (command == "render" || command == "demo")
     {
-        const auto input = readInput();
-        render (*HostedPlugin::load (options.format), input, files[1], options);
-    }
-    else if (command == "demo")
-    {
-        render (*HostedPlugin::load (options.format), Clip::makeDemo(), files[0], options);
+        const auto outputIndex = command == "render" ? 1 : 0;
+        const auto& output = files[(size_t) outputIndex];
+        const auto toStandardOutput = isStandardOutput (output);
+        const auto input = command == "render" ? readInput() : Clip::makeDemo();
+        render (*HostedPlugin::load (options.format), input, output, options);
+
+        // Where the file itself went to standard output, a line there would end up in it.
+        if (! toStandardOutput)
+            std::cout << "Rendered " << options.fileNames[outputIndex] << std::endl;
     }
     else if (command == "open")
     {

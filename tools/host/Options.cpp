@@ -195,6 +195,7 @@ Options Options::parse (const juce::StringArray& arguments)
         {
             // Kept as no file, for the command to name what is missing.
             options.files.push_back (argument.isEmpty() ? juce::File() : toFile (argument));
+            options.fileNames.add (argument);
             continue;
         }
 

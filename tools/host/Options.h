@@ -52,6 +52,7 @@ struct Options
 
     juce::String command;
     std::vector<juce::File> files;
+    juce::StringArray fileNames; // as given, to name them back
     std::vector<Setting> settings;
     std::optional<juce::File> stateToLoad, stateToSave;
     std::optional<int> impulseIndex;

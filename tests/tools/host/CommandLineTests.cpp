@@ -73,6 +73,9 @@ protected:
         return { (int) process.getExitCode(), output };
     }
 
+    /** What a render says once it has written the file of the test's folder that it was given as "@name". */
+    juce::String renderedLine (const juce::String& name) const { return "Rendered " + (folder / name).getFullPathName() + "\n"; }
+
     vexa::test::TemporaryFolder folder;
 };
 } // namespace
@@ -85,7 +88,7 @@ TEST_F (CommandLine, RendersThroughBothBinariesAlike)
     {
         const auto outcome = run ("render @in.wav @" + format + ".wav --block 100 --tail 0.5 --format " + format);
         EXPECT_EQ (outcome.exitCode, 0);
-        EXPECT_EQ (outcome.output, "");
+        EXPECT_EQ (outcome.output, renderedLine (format + ".wav"));
 
         const auto info = run ("info --format " + format).output;
         EXPECT_TRUE (info.startsWith ("ZT Halvane v1 1.0.0 by Brannox") && info.contains ("2 in, 2 out\nLatency: 0 samples\n")) << info;
@@ -97,6 +100,24 @@ TEST_F (CommandLine, RendersThroughBothBinariesAlike)
     EXPECT_EQ (rendered.samples.getNumSamples(), Clip::makeDemo().samples.getNumSamples() + 22050);
     EXPECT_GT (rendered.samples.getMagnitude (0, 44100), 0.1f);
     EXPECT_TRUE ((folder / "vst3.wav").hasIdenticalContentTo (folder / "vst2.wav"));
+}
+
+TEST_F (CommandLine, ARenderSaysWhatItWroteByTheNameItWasGiven)
+{
+    EXPECT_EQ (run ("demo @in.wav --tail 0").output, renderedLine ("in.wav"));
+
+    // A name relative to the folder that the host runs in, as the user typed it.
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("halvane-host");
+    juce::ChildProcess host;
+    ASSERT_TRUE (host.start (juce::StringArray { "sh", "-c", "cd \"$1\" && exec \"$0\" render in.wav 'my mix.wav' --tail 0.1",
+                                                 program.getFullPathName(), folder.get().getFullPathName() }));
+    EXPECT_EQ (host.readAllProcessOutput(), "Rendered my mix.wav\n");
+    host.waitForProcessToFinish (-1);
+    EXPECT_EQ (host.getExitCode(), 0u);
+    EXPECT_GT ((folder / "my mix.wav").getSize(), 1000);
+
+    // Nothing is said of a render that failed.
+    EXPECT_EQ (run ("render @missing.wav @out.wav").output, "halvane-host: no such file: " + (folder / "missing.wav").getFullPathName() + "\n");
 }
 
 TEST_F (CommandLine, ARenderIsAFloatWavThatAReaderOpensWithoutAWarning)
@@ -155,7 +176,7 @@ TEST_F (CommandLine, RendersAChangeOfSpaceAtItsTimeAtAnyBlockSizeThroughBothBina
 
         const auto outcome = run ("render @in.wav @changed.wav --impulse-at \"" + juce::String (seconds, 6) + "=Stadium Vox\" " + common);
         EXPECT_EQ (outcome.exitCode, 0);
-        EXPECT_EQ (outcome.output, "");
+        EXPECT_EQ (outcome.output, renderedLine ("changed.wav"));
 
         const auto steady = Clip::read (folder / "steady.wav").samples, changed = Clip::read (folder / "changed.wav").samples;
         ASSERT_EQ (changed.getNumSamples(), steady.getNumSamples());
@@ -464,7 +485,8 @@ TEST_F (CommandLine, AnInputThatThePlugInCannotTakeIsRefusedAndOneThatIsCutShort
     const auto nearly = run ("render @in/nearly.wav @out.wav --tail 0");
     EXPECT_EQ (nearly.exitCode, 0);
     EXPECT_EQ (nearly.output, "halvane-host: " + inputs.getChildFile ("nearly.wav").getFullPathName()
-                                  + " ends 0.999 s (47998 samples) before the length its header gives; only what is there is rendered\n");
+                                  + " ends 0.999 s (47998 samples) before the length its header gives; only what is there is rendered\n"
+                                  + renderedLine ("out.wav"));
     EXPECT_EQ (Clip::read (folder / "out.wav").samples.getNumSamples(), 2);
 }
 
@@ -507,7 +529,8 @@ TEST_F (CommandLine, AWavFileWhoseHeaderGivesWrongSizesIsReadAsFarAsItsAudioGoes
 
         const auto outcome = run ("render @in.wav @out.wav --tail 0 --set DryOut=1 --set WetOut=0");
         EXPECT_EQ (outcome.exitCode, 0);
-        EXPECT_TRUE (juce::String (warning).isEmpty() ? outcome.output.isEmpty() : outcome.output.contains (warning)) << outcome.output;
+        EXPECT_TRUE (juce::String (warning).isEmpty() ? outcome.output == renderedLine ("out.wav") : outcome.output.contains (warning))
+            << outcome.output;
 
         const auto rendered = Clip::read (folder / "out.wav").samples;
         EXPECT_EQ (rendered.getNumSamples(), 44100);
