@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <unistd.h>
 
 namespace host
@@ -78,7 +79,84 @@ TEST (Scripts, RunsHelpNamesEachCommandAsRunTakesIt)
 
         // The host is named as a file, never as a command to type.
         EXPECT_FALSE (outcome.output.contains ("halvane-host ")) << outcome.output;
+
+        // Every command's description starts in one column, and so do the lines that go on one.
+        const auto lines = juce::StringArray::fromLines (outcome.output);
+        std::set<int> columns;
+
+        for (int i = 0; i < lines.size(); ++i)
+        {
+            if (! lines[i].startsWith ("  ./run"))
+                continue;
+
+            const auto gap = lines[i].indexOf (7, "  ");
+            const auto column = lines[i].indexOfAnyOf ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", gap);
+            columns.insert (column);
+
+            if (lines[i].startsWith ("  ./run info"))
+            {
+                EXPECT_EQ (lines[i + 1].length() - lines[i + 1].trimStart().length(), column) << lines[i + 1];
+            }
+        }
+
+        EXPECT_EQ (columns.size(), 1u) << outcome.output;
     }
+}
+
+TEST (Scripts, TheBuildSaysNothingWhereNothingIsOutOfDate)
+{
+    // A project of the build's own kind, which joins the files that it finds in src/ into one.
+    const vexa::test::TemporaryFolder folder;
+    const auto write = [] (const juce::File& file, const char* text) { return file.replaceWithText (text, false, false, "\n"); };
+    const auto build = folder / "tools/build";
+    ASSERT_TRUE (build.getParentDirectory().createDirectory());
+    ASSERT_TRUE (projectFolder.getChildFile ("tools/build").copyFileTo (build) && build.setExecutePermission (true));
+    ASSERT_TRUE ((folder / "tools/install-packages").replaceWithText ("#!/bin/sh\nexit 0\n", false, false, "\n"));
+    ASSERT_TRUE ((folder / "tools/install-packages").setExecutePermission (true));
+    ASSERT_TRUE ((folder / "CMakePresets.json")
+                     .replaceWithText (R"({ "version": 6, "configurePresets": [ { "name": "debug", "generator": "Ninja", "binaryDir": "${sourceDir}/build/debug" } ] })"));
+    ASSERT_TRUE ((folder / "CMakeLists.txt").replaceWithText (R"(cmake_minimum_required(VERSION 3.25)
+project(joined NONE)
+file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/*.txt")
+add_custom_command(OUTPUT joined.txt COMMAND cat ${sources} > joined.txt DEPENDS ${sources})
+add_custom_target(joined ALL DEPENDS joined.txt)
+)"));
+    ASSERT_TRUE ((folder / "src").createDirectory() && write (folder / "src/a.txt", "a\n"));
+
+    const auto runBuild = [&] { return runCommand ({ build.getFullPathName(), "debug" }); };
+    const auto joined = folder / "build/debug/joined.txt";
+
+    // What is built, and what the set-up says, is shown; once nothing is left to do, nothing is said.
+    const auto first = runBuild();
+    EXPECT_EQ (first.exitCode, 0);
+    EXPECT_TRUE (first.output.contains ("Configuring done") && first.output.contains ("[1/1]")) << first.output;
+    EXPECT_EQ (joined.loadFileAsString(), "a\n");
+
+    const auto again = runBuild();
+    EXPECT_EQ (again.exitCode, 0);
+    EXPECT_EQ (again.output, "");
+
+    // A new file is found, and an edited one rebuilt.
+    ASSERT_TRUE (write (folder / "src/b.txt", "b\n"));
+    const auto added = runBuild();
+    EXPECT_EQ (added.exitCode, 0);
+    EXPECT_TRUE (added.output.contains ("Re-running CMake")) << added.output;
+    EXPECT_EQ (joined.loadFileAsString(), "a\nb\n");
+    EXPECT_EQ (runBuild().output, "");
+
+    // Written a second later, so that its time differs from the output's on any file system.
+    ASSERT_TRUE (write (folder / "src/a.txt", "A\n"));
+    ASSERT_TRUE ((folder / "src/a.txt").setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (1)));
+    const auto edited = runBuild();
+    EXPECT_EQ (edited.exitCode, 0);
+    EXPECT_TRUE (edited.output.contains ("[1/1]")) << edited.output;
+    EXPECT_EQ (joined.loadFileAsString(), "A\nb\n");
+
+    // A build that fails says why.
+    ASSERT_TRUE ((folder / "CMakeLists.txt").appendText ("add_custom_target(broken ALL COMMAND false)\n"));
+    const auto broken = runBuild();
+    EXPECT_NE (broken.exitCode, 0);
+    EXPECT_TRUE (broken.output.contains ("FAILED")) << broken.output;
 }
 
 TEST (Scripts, RunRendersTheDemoAndOpensNoWindowWhereTheDisplayCantBeReached)
