@@ -27,10 +27,11 @@ OUT may be a link, which stays one, or a device or a pipe, such as /dev/stdout, 
                        Brings another impulse response in at that time of a render, whatever the block size: the state is
                        restored with it 0.1 s before, as a workstation's preset change does, and from the time on what
                        is played goes to the new space, over 20 ms, while the old one rings out on what it heard, in
-                       music, in a pause or in a silence alike. A time sooner than 0.1 s is restored before the first
-                       block, and the new space is in force from the start; it is refused where the input sounds before
-                       it. A time at or after the end of the render, or no more than 0.1 s after the change before, is
-                       refused too. May be repeated.
+                       music, in a pause or in a silence alike; two can ring out so beside the one in force, and a
+                       further change while both still sound fades the older out, over 20 ms. A time sooner than 0.1 s
+                       is restored before the first block, and the new space is in force from the start; it is refused
+                       where the input sounds before it. A time at or after the end of the render, or no more than 0.1 s
+                       after the change before, is refused too. May be repeated.
   --load-state FILE    Restores a saved state, before any other setting.
   --save-state FILE    Saves the state after rendering, or when the window is closed or its display is lost.
   --block N            Samples in each block that is rendered (512).
