@@ -33,15 +33,15 @@ constexpr int blockSize = 256, dryOut = 6;
 constexpr int handOverDelay = 4410, blocksToHandOver = (handOverDelay + blockSize - 1) / blockSize;
 
 /** Items of the selector, which count from 1: a space with a short gap before its first sound, and the one with the
-    longest; and two more. */
-constexpr int cinematicLove = 3, stadiumVox = 11, angelic = 1, forestFlow = 5, ohmHaven = 7;
+    longest; and more. */
+constexpr int cinematicLove = 3, stadiumVox = 11, angelic = 1, forestFlow = 5, ohmHaven = 7, astralNebula = 2;
 
 /** The plug-in with its dry path off, or else with every knob at its default, in one space from its first block on. */
 struct Player
 {
-    explicit Player (int item, bool withoutDry = true)
+    explicit Player (int item, bool withoutDry = true, int block = blockSize)
     {
-        plugin.prepareToPlay (44100.0, blockSize);
+        plugin.prepareToPlay (44100.0, block);
 
         if (withoutDry)
             plugin.getParameters()[dryOut]->setValue (0.0f);
@@ -50,7 +50,7 @@ struct Player
         EXPECT_TRUE (pumpUntil ([&] { return getSpace().contains (names[(size_t) item - 1]); })) << getSpace();
 
         // Prepared again, the space is in force at once and the knobs are at their values.
-        plugin.prepareToPlay (44100.0, blockSize);
+        plugin.prepareToPlay (44100.0, block);
     }
 
     /** As the selector does, from the message thread: the script's callback runs on the scripting thread. */
@@ -567,5 +567,66 @@ TEST (ChangeOfSpace, RestoresInQuickSuccessionEndOnTheLastOneAskedFor)
 
     EXPECT_TRUE (changed.getSpace().contains ("Stadium Vox")) << changed.getSpace();
     EXPECT_LT (length + blockSize, longest) << "another space is heard";
+}
+
+TEST (ChangeOfSpace, RestoresWhileAHostRendersGiveTheSameRenderAtEveryBlockSize)
+{
+    // Bursts of a quarter of a second with gaps, in a long space, then a short one and another long one, each restored as
+    // a workstation's preset change does it, 0.1 s before its time, with a block starting at both. Then a fourth comes as
+    // the short space's ring-out has ended, though at blocks of 128 its largest partitions have yet to give their exact
+    // zeros, while the first space still rings; and a fifth, at which the first space fades at every block size. The
+    // renders at blocks of 128, 512 and 1024 are the same to rounding.
+    const TemporaryHome home;
+    constexpr int length = 215 * 1024, burst = 44100 / 4;
+    const std::array<std::pair<int, int>, 4> changes {
+        { { 22050, forestFlow }, { 44100, astralNebula }, { 126000, angelic }, { 180000, forestFlow } }
+    };
+
+    // The short space's input last sounds at 37484, and has been silent for 88515 samples at the fourth change: more than
+    // its impulse and two partitions of 4096, less than its impulse and two of 8192.
+    auto input = makeConstant (2, length, 0.0f);
+    const auto noise = makeNoise (2, length, 13, 0.3f);
+
+    for (const auto start : { 0, 26460, 52920, 140000, 190000 })
+        for (int channel = 0; channel < 2; ++channel)
+            input.copyFrom (channel, start, noise, channel, start, burst);
+
+    std::vector<Buffer> renders;
+
+    for (const auto block : { 128, 512, 1024 })
+    {
+        SCOPED_TRACE ("blocks of " + juce::String (block));
+        Player player (ohmHaven, true, block);
+        player.plugin.setNonRealtime (true);
+        auto& heard = renders.emplace_back (input);
+        auto played = 0;
+        const auto playTo = [&] (int end)
+        {
+            for (int size = 0; played < end; played += size)
+            {
+                size = std::min (block, end - played);
+                Buffer part (heard.getArrayOfWritePointers(), 2, played, size);
+                player.plugin.processBlock (part, player.midi);
+            }
+        };
+
+        for (const auto& [at, item] : changes)
+        {
+            playTo (at - handOverDelay);
+            player.restore (item);
+            playTo (at);
+        }
+
+        playTo (length);
+        EXPECT_TRUE (player.getSpace().contains (Player::names[(size_t) changes.back().second - 1])) << player.getSpace();
+    }
+
+    for (size_t n = 1; n < renders.size(); ++n)
+        EXPECT_LT (getLargestDifference (renders[n], renders[0]), 1e-6f) << "blocks of " << (n == 1 ? 512 : 1024) << " against 128";
+
+    // The spaces did change, from the first change on.
+    const auto unchanged = renderInOneSpace (ohmHaven, input);
+    EXPECT_LT (getEnergy (renders[0], 0, changes[0].first, &unchanged), 1.0e-9);
+    EXPECT_GT (getEnergy (renders[0], changes[0].first, length - changes[0].first, &unchanged), 1.0);
 }
 } // namespace vexa::test
