@@ -136,8 +136,10 @@ def check_sound(hosts):
         for format in ("vst3", "vst2"):
             code, output = hosts.windows("render", "in.wav", format + ".wav", "--format", format, *settings)
             difference = largest_difference(hosts.folder, "linux.wav", format + ".wav") if code == 0 else float("inf")
+            # What the host says beyond the file that it wrote, such as why it failed.
+            said = output.replace(f"Rendered {format}.wav\n", "").strip()
             check(difference < tolerance, f"{impulse} through the Windows {format.upper()} sounds as on Linux "
-                                          f"(largest difference {difference:.2g}) {output.strip()}")
+                                          f"(largest difference {difference:.2g})" + (" " + said if said else ""))
 
 
 def check_states(hosts):
