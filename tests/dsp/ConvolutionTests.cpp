@@ -1451,32 +1451,47 @@ TEST (Convolution, APrepareAtTheRateAndBlockSizeItHasPlaysAsTheFirstWhateverWasU
     const auto first = makeNoise (2, 20000, 7, 0.1f), second = makeNoise (2, 20000, 9, 0.1f);
     const auto input = makeNoise (2, 30000, 8), next = makeNoise (2, 30000, 10);
 
+    // What a reload still has on its way is handed over once the loader is done: offline the first block waits for it,
+    // while in real time it is in force from the first sample only where the loader is done by then, as here.
     struct Case
     {
         const char* name;
         std::function<void (Engine&)> before;
         const Buffer& heard;
+        bool isOffline = false;
     };
+
+    const auto reload = [&] (Engine& engine) { engine.run (input), engine.setSamples (second), engine.requestUpdateInBackground(); };
 
     const Case cases[] {
         { "after playing", [&] (Engine& engine) { engine.run (input); }, first },
         { "with a new impulse waiting", [&] (Engine& engine) { engine.run (input), engine.load (second); }, second },
         { "during a crossfade", [&] (Engine& engine) { engine.run (input), engine.load (second), engine.run (makeNoise (2, 300, 11)); }, second },
-        { "with a reload on its way",
-          [&] (Engine& engine) { engine.run (input), engine.setSamples (second), engine.requestUpdateInBackground(); }, second },
+        { "with a reload on its way, offline", reload, second, true },
+        { "with a reload that the loader has made",
+          [&] (Engine& engine) { reload (engine); ASSERT_TRUE (pumpUntil ([&] { return ! engine.isReloading(); })); }, second },
         { "after a prepare at another rate", [&] (Engine& engine) { engine.run (input), engine.prepareBase (48000.0, 512), engine.run (input); }, first },
     };
 
     for (const auto& test : cases)
     {
         SCOPED_TRACE (test.name);
+
+        // The fresh engine shares the spectra of its impulse with the played one, which finds them by its samples.
         Engine played (first), fresh (test.heard);
         played.setUseBackgroundThread (true);
+        played.nonRealtimeModeChanged (test.isOffline);
         test.before (played);
 
+        // Convolvers of the impulse that are there already are in force at once: nothing is asked of the loader.
         played.prepareBase (44100.0, 512);
+
+        if (! test.isOffline)
+        {
+            EXPECT_FALSE (played.isReloading());
+        }
+
         EXPECT_EQ (getLargestDifference (played.run (next), fresh.run (next)), 0.0f);
-        EXPECT_FALSE (played.isReloading());
     }
 }
 

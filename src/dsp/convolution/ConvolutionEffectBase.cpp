@@ -176,6 +176,8 @@ bool ConvolutionEffectBase::resumeInPlace (double newSampleRate, int newBlockSiz
         return false;
 
     // Whether a pair plays the owner's impulse as it is now, shaped as it would be, which is known without shaping it.
+    // Its shaped impulse may be another engine's, made from samples equal to the owner's, as a reload finds it: such a
+    // pair plays the owner's impulse too, as the reload that made it would say.
     const auto impulse = getImpulse();
     const ShapedImpulse::Shaping shaping { impulse.sampleRate, sampleRate, hiCut, damping, blockSize };
     const auto plays = [&] (const PairPtr& pair)
@@ -184,7 +186,11 @@ bool ConvolutionEffectBase::resumeInPlace (double newSampleRate, int newBlockSiz
             return false;
 
         const auto& shaped = *ConvolverPair::of (pair).impulse;
-        return shaped.source == impulse.samples && (impulse.samples == nullptr || shaped.shaping == shaping);
+
+        if (shaped.source == nullptr || impulse.samples == nullptr)
+            return shaped.source == impulse.samples;
+
+        return shaped.shaping == shaping && (shaped.source == impulse.samples || haveSameSamples (*shaped.source, *impulse.samples));
     };
 
     // Convolvers of that impulse that are on their way are in force at once. What rings out goes.
