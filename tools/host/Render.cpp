@@ -3,8 +3,8 @@
 #include "base/files/SafeFiles.h"
 #include "base/threads/RestRule.h"
 #include "host/Failure.h"
-#include "host/FloatWavWriter.h"
 #include "host/StopRequests.h"
+#include "wav/FloatWavWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -453,7 +453,7 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     if (replacement.getStream() == nullptr)
         throw cannotWrite (replacement.commit());
 
-    FloatWavWriter writer (*replacement.getStream(), rate, 2, length);
+    wav::FloatWavWriter writer (*replacement.getStream(), rate, 2, length);
 
     // Calls selectImpulse as the order has it, and renders every block on the thread that it is called on.
     const auto renderBlocks = [&] (const std::function<void (int impulseIndex)>& selectImpulse)

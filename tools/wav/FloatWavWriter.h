@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace host
+namespace wav
 {
 /** Writes 32-bit floating-point WAV as that format asks: a format chunk of 18 bytes (tag 3, no extension) and a fact
     chunk with the number of frames. The length is known before the first sample, so the header is written once, ahead
@@ -34,4 +34,4 @@ private:
     bool failed = false;
     std::vector<float> interleaved;
 };
-} // namespace host
+} // namespace wav

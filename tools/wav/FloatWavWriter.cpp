@@ -1,6 +1,6 @@
-#include "host/FloatWavWriter.h"
+#include "wav/FloatWavWriter.h"
 
-namespace host
+namespace wav
 {
 namespace
 {
@@ -102,4 +102,4 @@ bool FloatWavWriter::finish()
     stream.flush();
     return ! failed && numWritten == numFrames;
 }
-} // namespace host
+} // namespace wav

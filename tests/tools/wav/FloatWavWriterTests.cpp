@@ -1,10 +1,10 @@
-#include "host/FloatWavWriter.h"
+#include "wav/FloatWavWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
-namespace host
+namespace wav
 {
 namespace
 {
@@ -185,4 +185,4 @@ TEST (FloatWavWriter, AFileWhoseDataPasses4GiBTakesItsSizesFromADs64Chunk)
         EXPECT_EQ (chunks[3].second, header.getSize());
     }
 }
-} // namespace host
+} // namespace wav
