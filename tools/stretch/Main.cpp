@@ -2,6 +2,7 @@
 // the stretch nodes play through, so that what each build's engine does can be heard and measured.
 
 #include "dsp/stretch/time_stretcher.h"
+#include "wav/FloatWavWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -87,18 +88,15 @@ juce::AudioBuffer<float> stretch (const juce::AudioBuffer<float>& input, double 
 void write (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate)
 {
     file.deleteFile();
-    auto stream = file.createOutputStream();
-    std::unique_ptr<juce::AudioFormatWriter> writer;
+    const auto stream = file.createOutputStream();
 
-    if (stream != nullptr)
-        writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0));
-
-    if (writer == nullptr)
+    if (stream == nullptr)
         throw Failure ("can't write " + file.getFullPathName().toStdString());
 
-    stream.release(); // now the writer's
+    wav::FloatWavWriter writer (*stream, sampleRate, samples.getNumChannels(), samples.getNumSamples());
 
-    if (! writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()))
+    // The stream holds back what it was given until the writer flushes it, and a write that fails then shows in its status.
+    if (! writer.write (samples, samples.getNumSamples()) || ! writer.finish() || stream->getStatus().failed())
         throw Failure ("can't write " + file.getFullPathName().toStdString());
 }
 } // namespace
