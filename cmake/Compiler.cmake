@@ -55,8 +55,10 @@ if(LINUX)
     set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
     find_program(MOLD mold)
 
+    # Without --no-fork, mold answers as soon as the output is written, while a child of its own still holds the file
+    # open to write: a binary run right after its link, as ./run runs the host, can then fail with "Text file busy".
     if(MOLD)
-        add_link_options(-fuse-ld=mold)
+        add_link_options(-fuse-ld=mold LINKER:--no-fork)
     endif()
 endif()
 
