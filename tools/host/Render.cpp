@@ -3,21 +3,17 @@
 #include "base/files/SafeFiles.h"
 #include "base/threads/RestRule.h"
 #include "host/Failure.h"
-#include "host/StopRequests.h"
 #include "wav/FloatWavWriter.h"
+#include "wav/PipeReader.h"
+#include "wav/StopRequests.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <iostream>
 #include <thread>
 #include <unistd.h>
-
-#if ! JUCE_WINDOWS
-#include <fcntl.h>
-#endif
 
 namespace host
 {
@@ -250,54 +246,6 @@ std::vector<PlannedChange> planChanges (const std::vector<Options::ImpulseChange
     return planned;
 }
 
-/** Opening a pipe to write waits for a program to read it, and a request to stop would not end the wait: the system
-    takes the call up again after the handler. Where the output is a pipe that nobody reads yet, this waits for a reader
-    instead, and says so, and it holds the pipe open until it goes, so that the reader does not find the pipe's end before
-    the file is written into it. Throws Failure if the user stops the program meanwhile. */
-class PipeReader
-{
-public:
-    explicit PipeReader ([[maybe_unused]] const juce::File& output)
-    {
-#if ! JUCE_WINDOWS
-        const auto path = output.getFullPathName();
-        std::error_code error;
-
-        if (! std::filesystem::is_fifo (std::filesystem::status (path.toStdString(), error)))
-            return;
-
-        for (bool told = false;; told = true)
-        {
-            if (StopRequests::wasRequested())
-                throw Failure ("stopped while " + path + " waited for a program to read it; nothing was written");
-
-            // Without a reader, this fails at once, where a plain open would wait. Any other failure is the writer's to tell.
-            if (handle = open (path.toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); handle >= 0 || (errno != ENXIO && errno != EINTR))
-                return;
-
-            if (! told)
-                std::cerr << "halvane-host: waiting for a program to read " << path << " (Ctrl-C stops)" << std::endl;
-
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        }
-#endif
-    }
-
-    ~PipeReader()
-    {
-#if ! JUCE_WINDOWS
-        if (handle >= 0)
-            close (handle);
-#endif
-    }
-
-    PipeReader (const PipeReader&) = delete;
-    PipeReader& operator= (const PipeReader&) = delete;
-
-private:
-    int handle = -1;
-};
-
 /** From another thread: runs the call on the message thread, and returns once it has, with what it threw. */
 void callOnMessageThread (const std::function<void()>& call)
 {
@@ -383,7 +331,8 @@ Clip Clip::read (const juce::File& file)
 
     // Of a file cut where its header ends, nothing is left to render.
     if (numFramesPresent == 0 && numFramesDeclared > 0)
-        throw Failure (path + " holds no audio: it ends with its header, which gives " + describeLength (numFramesDeclared, reader->sampleRate));
+        throw Failure (path + " holds no audio: it ends with its header, which gives "
+                       + describeLength (numFramesDeclared, reader->sampleRate));
 
     // The user is told of a length that the header does not give, and only what is there is rendered.
     if (wav && bytesPerFrame > 0 && wav->dataSize == 0 && numFramesPresent > 0)
@@ -413,7 +362,7 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     checkFolderOf (output);
 
     // Taken before the temporary file exists, so that a stop asked for at any moment finds it and takes it away.
-    const StopRequests stopRequests;
+    const wav::StopRequests stopRequests;
     const auto rate = input.sampleRate;
     const auto offline = ! options.realtime;
 
@@ -464,7 +413,7 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
 
         for (juce::int64 start = 0, count = 0; start < length; start += count)
         {
-            if (StopRequests::wasRequested())
+            if (wav::StopRequests::wasRequested())
                 throw Failure ("stopped before the render was done; " + output.getFullPathName() + " is as it was");
 
             // A block ends where a restore is made and where its space comes in, so that it comes at the sample asked for.
@@ -534,7 +483,7 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     if (! writer.finish())
         throw cannotWrite (output);
 
-    const PipeReader reader (output);
+    const wav::PipeReader reader (output, "halvane-host");
     saveState (plugin, options);
 
     if (const auto result = replacement.commit(); result.failed())

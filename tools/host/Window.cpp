@@ -3,7 +3,7 @@
 #include "host/Failure.h"
 #include "host/HeldEvents.h"
 #include "host/NativeWindowWatcher.h"
-#include "host/StopRequests.h"
+#include "wav/StopRequests.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -44,14 +44,14 @@ public:
 private:
     void timerCallback() override
     {
-        if (StopRequests::wasRequested())
+        if (wav::StopRequests::wasRequested())
         {
             stopTimer();
             juce::MessageManager::getInstance()->stopDispatchLoop();
         }
     }
 
-    const StopRequests requests;
+    const wav::StopRequests requests;
 };
 
 /** Plays a clip round and round through the plug-in, on the default output device. */

@@ -3,11 +3,11 @@
 #include <array>
 #include <csignal>
 
-namespace host
+namespace wav
 {
 /** While it lives, a request to stop the program (Ctrl-C, or a signal to end it) is taken as a request to stop what it
-    is doing as the user would: a render then ends as a failure does, with no file of its own left behind, and a window
-    closes as when the user closes it. Ask wasRequested() from time to time. */
+    is doing as the user would: a render or a stretch then ends as a failure does, with no file of its own left behind,
+    and a window closes as when the user closes it. Ask wasRequested() from time to time. */
 class StopRequests
 {
 public:
@@ -42,4 +42,4 @@ private:
     std::array<void (*) (int), signals.size()> previous {};
     static inline volatile std::sig_atomic_t requested = 0;
 };
-} // namespace host
+} // namespace wav
