@@ -1,8 +1,11 @@
 // halvane-stretch IN OUT --ratio R [--semitones S]: stretches an audio file through the time stretcher that the sampler and
 // the stretch nodes play through, so that what each build's engine does can be heard and measured.
 
+#include "base/files/SafeFiles.h"
 #include "dsp/stretch/time_stretcher.h"
 #include "wav/FloatWavWriter.h"
+#include "wav/PipeReader.h"
+#include "wav/StopRequests.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -85,19 +88,33 @@ juce::AudioBuffer<float> stretch (const juce::AudioBuffer<float>& input, double 
     return output;
 }
 
+/** A link is followed to its file, and a device or a pipe gets the file once it is whole; the old file is there until the
+    new one is, and stays where this fails or the user stops it. */
 void write (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate)
 {
-    file.deleteFile();
-    const auto stream = file.createOutputStream();
+    const auto cannotWrite = [&] { return Failure ("can't write " + file.getFullPathName().toStdString()); };
+
+    // Taken before the temporary file exists, so that a stop asked for at any moment leaves none.
+    const wav::StopRequests stopRequests;
+    vexa::FileReplacement replacement (file);
+    auto* const stream = replacement.getStream();
 
     if (stream == nullptr)
-        throw Failure ("can't write " + file.getFullPathName().toStdString());
+        throw cannotWrite();
 
     wav::FloatWavWriter writer (*stream, sampleRate, samples.getNumChannels(), samples.getNumSamples());
 
-    // The stream holds back what it was given until the writer flushes it, and a write that fails then shows in its status.
-    if (! writer.write (samples, samples.getNumSamples()) || ! writer.finish() || stream->getStatus().failed())
-        throw Failure ("can't write " + file.getFullPathName().toStdString());
+    // The stream holds back what it was given until it is flushed, and a write that fails then fails the commit.
+    if (! writer.write (samples, samples.getNumSamples()) || ! writer.finish())
+        throw cannotWrite();
+
+    const wav::PipeReader reader (file, "halvane-stretch");
+
+    if (wav::StopRequests::wasRequested())
+        throw Failure ("stopped before " + file.getFullPathName().toStdString() + " was written; it is as it was");
+
+    if (replacement.commit().failed())
+        throw cannotWrite();
 }
 } // namespace
 

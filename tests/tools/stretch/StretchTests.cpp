@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace
 {
 constexpr double rate = 44100.0;
@@ -39,6 +45,16 @@ Outcome run (const juce::StringArray& command, int streams = juce::ChildProcess:
     const auto output = process.readAllProcessOutput();
     process.waitForProcessToFinish (-1);
     return { process.getExitCode(), output };
+}
+
+juce::String getStretcher()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("halvane-stretch").getFullPathName();
+}
+
+bool isLink (const juce::File& file)
+{
+    return std::filesystem::is_symlink (std::filesystem::symlink_status (file.getFullPathName().toStdString()));
 }
 } // namespace
 
@@ -93,4 +109,123 @@ TEST (Stretch, AStretchedFileIsAFloatWavThatAReaderOpensWithoutAWarning)
     EXPECT_EQ (sox.exitCode, 0u);
     EXPECT_EQ (run ({ "sox", "--i", "-s", (folder / "out.wav").getFullPathName() }, juce::ChildProcess::wantStdOut).output.trim(),
                juce::String (length));
+}
+
+TEST (Stretch, ALinkIsWrittenThroughAndAPipeGetsTheWholeFile)
+{
+    namespace fs = std::filesystem;
+    const vexa::test::TemporaryFolder folder;
+    writeTone (folder / "in.wav");
+    const auto stretchInto = [&] (const juce::String& output) {
+        return run ({ getStretcher(), (folder / "in.wav").getFullPathName(), output, "--ratio", "1.25" });
+    };
+
+    ASSERT_EQ (stretchInto ((folder / "plain.wav").getFullPathName()).exitCode, 0u);
+    juce::MemoryBlock plain;
+    ASSERT_TRUE ((folder / "plain.wav").loadFileAsData (plain));
+    ASSERT_GT (plain.getSize(), 100000u);
+
+    // Through relative links, one to the next, to a file that is there.
+    ASSERT_TRUE ((folder / "out.wav").replaceWithText ("old"));
+    fs::create_symlink ("out.wav", (folder / "inner.wav").getFullPathName().toStdString());
+    fs::create_symlink ("inner.wav", (folder / "link.wav").getFullPathName().toStdString());
+
+    const auto throughLinks = stretchInto ((folder / "link.wav").getFullPathName());
+    EXPECT_EQ (throughLinks.exitCode, 0u) << throughLinks.output;
+    EXPECT_TRUE (isLink (folder / "link.wav") && isLink (folder / "inner.wav"));
+    EXPECT_TRUE ((folder / "out.wav").hasIdenticalContentTo (folder / "plain.wav"));
+
+    // Standard output as a pipe that the test reads: first through a link of the test's own to it, as /dev/stdout is one,
+    // so that a stretcher that took the link away would take nothing from the system.
+    const auto ownLink = folder / "stdout";
+    fs::create_symlink ("/proc/self/fd/1", ownLink.getFullPathName().toStdString());
+
+    for (const auto& standardOutput : { ownLink, juce::File ("/dev/stdout") })
+    {
+        SCOPED_TRACE (standardOutput.getFullPathName());
+        juce::ChildProcess stretcher;
+        ASSERT_TRUE (
+            stretcher.start ({ getStretcher(), (folder / "in.wav").getFullPathName(), standardOutput.getFullPathName(), "--ratio", "1.25" },
+                             juce::ChildProcess::wantStdOut));
+
+        juce::MemoryOutputStream piped;
+        char buffer[65536];
+
+        for (int numRead = 0; (numRead = stretcher.readProcessOutput (buffer, (int) sizeof (buffer))) > 0;)
+            piped.write (buffer, (size_t) numRead);
+
+        stretcher.waitForProcessToFinish (-1);
+        EXPECT_EQ (stretcher.getExitCode(), 0u);
+        ASSERT_TRUE (piped.getMemoryBlock() == plain) << piped.getDataSize() << " bytes for " << plain.getSize();
+        ASSERT_TRUE (isLink (standardOutput));
+    }
+
+    // A pipe that a reader drains as the stretcher writes, as the file is larger than the pipe holds. The test holds a
+    // writer of its own until the stretcher is done, so that the reader ends however the stretcher went.
+    const auto pipe = folder / "pipe";
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto readEnd = open (pipe.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+    const auto heldEnd = open (pipe.getFullPathName().toRawUTF8(), O_WRONLY);
+    ASSERT_TRUE (readEnd >= 0 && heldEnd >= 0 && fcntl (readEnd, F_SETFL, 0) == 0);
+    juce::MemoryOutputStream drained;
+
+    std::thread reader (
+        [&]
+        {
+            char buffer[65536];
+
+            for (ssize_t numRead = 0; (numRead = read (readEnd, buffer, sizeof (buffer))) > 0;)
+                drained.write (buffer, (size_t) numRead);
+        });
+
+    const auto intoPipe = stretchInto (pipe.getFullPathName());
+    close (heldEnd);
+    reader.join();
+    close (readEnd);
+
+    EXPECT_EQ (intoPipe.exitCode, 0u) << intoPipe.output;
+    EXPECT_TRUE (drained.getMemoryBlock() == plain) << drained.getDataSize() << " bytes for " << plain.getSize();
+    EXPECT_TRUE (fs::is_fifo (fs::symlink_status (pipe.getFullPathName().toStdString())));
+
+    // Nothing is left beside any of them.
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 7);
+}
+
+TEST (Stretch, AStretchThatFailsLeavesTheOutputAsItWas)
+{
+    const vexa::test::TemporaryFolder folder;
+    writeTone (folder / "in.wav");
+    ASSERT_TRUE ((folder / "notes.txt").replaceWithText ("no audio here"));
+    const auto in = (folder / "in.wav").getFullPathName(), out = (folder / "out.wav").getFullPathName();
+
+    // The last is refused by the system once the file has grown past a few blocks, when the old one would be gone
+    // already if it had been taken away to make room.
+    juce::StringArray partWay {
+        "sh", "-c", "ulimit -f 16 && trap '' XFSZ && exec \"$0\" \"$@\"", getStretcher(), in, out, "--ratio", "1.5"
+    };
+
+    const struct
+    {
+        juce::StringArray command;
+        juce::String message;
+    } cases[] {
+        { { getStretcher(), (folder / "missing.wav").getFullPathName(), out, "--ratio", "1.5" },
+          "can't read " + (folder / "missing.wav").getFullPathName() + " as mono or stereo audio" },
+        { { getStretcher(), (folder / "notes.txt").getFullPathName(), out, "--ratio", "1.5" },
+          "can't read " + (folder / "notes.txt").getFullPathName() + " as mono or stereo audio" },
+        { { getStretcher(), in, out, "--ratio", "0" }, "--ratio takes a number above 0, not \"0\"" },
+        { partWay, "can't write " + out },
+    };
+
+    for (const auto& [command, message] : cases)
+    {
+        SCOPED_TRACE (command.joinIntoString (" "));
+        ASSERT_TRUE ((folder / "out.wav").replaceWithText ("precious"));
+
+        const auto outcome = run (command);
+        EXPECT_EQ (outcome.exitCode, 1u);
+        EXPECT_EQ (outcome.output, "halvane-stretch: " + message + "\n");
+        EXPECT_EQ ((folder / "out.wav").loadFileAsString(), "precious");
+        EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
+    }
 }
