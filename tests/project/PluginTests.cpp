@@ -308,6 +308,66 @@ TEST_F (Plugin, TheStateInForceRestoredWhilePlayingOrStoppedChangesNoSample)
     }
 }
 
+TEST_F (Plugin, ARestoreAfterAPauseHasItsCutoffsInForceFromItsFirstBlock)
+{
+    // A burst through the shortest space, then silence until the reverb's ring-out and every filter's memory are exact
+    // zeros, and the host stops: a restore then, with other cutoffs for all four filters, has each of them at its new
+    // cutoff from the first block on, with no glide, as in a render that had them from the start.
+    constexpr int burst = 11025, restoreAt = 258 * 512, length = restoreAt + 43 * 512;
+    static constexpr std::array cutoffs { 1, 2, 4, 5 }; // LPWet, HPWet, LPDry, HPDry
+    constexpr std::array before { 0.9f, 0.3f, 0.85f, 0.25f }, after { 0.55f, 0.6f, 0.5f, 0.6f };
+    auto input = makeNoise (2, length, 3, 0.5f);
+
+    for (int channel = 0; channel < 2; ++channel)
+        input.clear (channel, burst, restoreAt - burst);
+
+    const auto part = [&] (int start, int end)
+    {
+        Buffer copy (2, end - start);
+
+        for (int channel = 0; channel < 2; ++channel)
+            copy.copyFrom (channel, 0, input, channel, start, end - start);
+
+        return copy;
+    };
+
+    const auto prepareWith = [] (Instance& instance, const std::array<float, 4>& knobs)
+    {
+        instance.selectImpulse (5); // Forest Flow
+        instance.awaitRestore();
+        instance.plugin.prepareToPlay (44100.0, 512);
+
+        for (size_t i = 0; i < cutoffs.size(); ++i)
+            instance.parameter (cutoffs[i]).setValue (knobs[i]);
+    };
+
+    Instance source;
+    prepareWith (source, after);
+    const auto restored = source.save();
+
+    // From the restore's block on.
+    const auto render = [&] (const std::array<float, 4>& knobs, bool restores)
+    {
+        Instance instance;
+        prepareWith (instance, knobs);
+        const auto heard = instance.render (part (0, restoreAt));
+        EXPECT_EQ (heard.getMagnitude (restoreAt - 4410, 4410), 0.0f) << "still ringing at the restore";
+
+        if (restores)
+        {
+            instance.restore (restored);
+            instance.awaitRestore();
+            EXPECT_TRUE (pumpUntil ([&] { return instance.plugin.getStateRestorer().getHostActivity().isPaused(); }));
+        }
+
+        return instance.render (part (restoreAt, length));
+    };
+
+    const auto fromTheStart = render (after, false), kept = render (before, false);
+    EXPECT_GT (getLargestDifference (fromTheStart, kept), 0.01f);
+    EXPECT_EQ (getLargestDifference (render (before, true), fromTheStart), 0.0f);
+}
+
 TEST_F (Plugin, TurnedOffAndOnAgainAtTheSameRateItPlaysAsFromItsFirstPrepare)
 {
     // As a host turns it off and on again while it plays, around a preset load: whatever it played before, nothing of it
